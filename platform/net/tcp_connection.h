@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string_view>
+
+namespace net {
+
+// Starts the socket layer. POSIX sockets need no start, so this does nothing;
+// it exists so that callers keep the same order of steps on every system.
+void startup();
+
+// One TCP client connection over IPv4, send only.
+//
+// A TcpConnection always exists, also when its connect failed: it then holds
+// the error code and no socket, and every later send fails. The object owns
+// its socket and closes it when destroyed; it can be moved, never copied.
+//
+// Error codes: 0 when the last operation succeeded; 2 when the system
+// reported the failure while the connection was being made (refused,
+// unreachable, timed out); otherwise the system's error number (errno), also
+// when no socket could be made, and EINVAL for an address that is not a
+// dotted IPv4 address or a port outside 1..65535.
+//
+// Nothing here sets a time limit: connect and send wait as long as the
+// system's own TCP time-outs let them.
+class TcpConnection {
+public:
+    // Connection failures reported by the system while connecting.
+    static constexpr int kConnectFailed = 2;
+    // The largest piece handed to the system in one send.
+    static constexpr long kPieceSize = 1400;
+
+    TcpConnection() = default;
+    ~TcpConnection();
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
+    TcpConnection(TcpConnection&& other) noexcept;
+    TcpConnection& operator=(TcpConnection&& other) noexcept;
+
+    // Makes an IPv4 stream socket with keep-alive on and connects it.
+    // `address` must be a dotted IPv4 address ("192.168.0.10"); names and
+    // short forms ("localhost", "127.1") are refused, never looked up.
+    [[nodiscard]] static TcpConnection connectTo(std::string_view address, int port);
+
+    // Sends the whole text in order, in pieces of at most kPieceSize bytes,
+    // each once the socket takes data; a piece taken only in part is followed
+    // by its rest. Returns the text's length when all of it was taken, else -1
+    // (also for an empty text). byteCount() is then the bytes sent in all,
+    // also after a failure. A peer that closed or reset the connection makes
+    // the send fail; it never raises a signal.
+    [[nodiscard]] long sendAll(std::string_view text);
+
+    [[nodiscard]] int errorCode() const { return m_error; }
+    [[nodiscard]] long byteCount() const { return m_count; }
+    [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+    // The socket, for waiting on it (poll); -1 when there is none.
+    [[nodiscard]] int descriptor() const { return m_fd; }
+
+    // Shuts the connection down in both directions and closes the socket;
+    // does nothing when there is none.
+    void close();
+
+private:
+    int m_fd = -1;
+    int m_error = 0;
+    long m_count = 0;
+};
+
+} // namespace net

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QFont>
+
+#include <string>
+
+// A font asked for the way a Windows font is: face, width and height in
+// pixels (a positive height is the character cell height, ascent plus
+// descent; width 0 lets the mapper take the width from the height), weight
+// (0 = the mapper's default, 400 normal, 700 bold). The program's Windows
+// faces resolve through fontconfig to installed metric-compatible faces
+// (see installFontAliases). Fonts are made once and outlive every control
+// that uses them; controls keep a pointer, never a copy.
+namespace kit {
+
+class TFont {
+public:
+    TFont(std::string face, int width, int height, int weight = 0, bool italic = false,
+          bool underline = false, bool strikeOut = false);
+
+    // The size the kit gives a font whose size is not stated: width 0, height 14.
+    static constexpr int kDefaultWidth = 0;
+    static constexpr int kDefaultHeight = 14;
+
+    [[nodiscard]] const QFont& qfont() const { return m_font; }
+    [[nodiscard]] const std::string& face() const { return m_face; }
+    [[nodiscard]] int width() const { return m_width; }
+    [[nodiscard]] int height() const { return m_height; }
+    [[nodiscard]] int weight() const { return m_weight; }
+    [[nodiscard]] bool bold() const { return m_weight >= 600; }
+
+private:
+    std::string m_face;
+    int m_width = 0;
+    int m_height = 0;
+    int m_weight = 0;
+    QFont m_font;
+};
+
+// Loads the kit's fontconfig aliases ("MS Sans Serif", "Courier New", "Times
+// New Roman" to installed metric-compatible faces) into the current
+// fontconfig configuration. Safe to call more than once; TFont calls it.
+// Best called before the QApplication exists.
+void installFontAliases();
+
+}  // namespace kit

@@ -1,0 +1,108 @@
+#include "platform/kit/msg_box.h"
+#include "tests/support/gui_box_answerer.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Button = QMessageBox::StandardButton;
+
+struct BoxCase {
+    std::string name;
+    int kind;  // 0 info, 1 stop, 2 question
+    std::string title;
+    QMessageBox::Icon icon;
+    QString shownTitle;
+    std::vector<Button> buttons;
+    Button defaultButton;
+};
+
+void showKind(int kind, const std::string& text, const std::string& title)
+{
+    if (kind == 0)
+        kit::MSGINFO(text, title);
+    else if (kind == 1)
+        kit::MSGSTOP(text, title);
+    else
+        (void)kit::MSGNOYES(text, title);
+}
+
+TEST(MsgBox, IconTitleTextAndButtonsOfEachKind)
+{
+    const std::vector<BoxCase> cases = {
+        {"info default title", 0, "", QMessageBox::Information, "Information", {QMessageBox::Ok},
+         QMessageBox::Ok},
+        {"info own title", 0, "  Informação ", QMessageBox::Information, "  Informação ",
+         {QMessageBox::Ok}, QMessageBox::Ok},
+        {"stop default title", 1, "", QMessageBox::Critical, "Stop", {QMessageBox::Ok},
+         QMessageBox::Ok},
+        {"stop own title", 1, " Atenção ", QMessageBox::Critical, " Atenção ", {QMessageBox::Ok},
+         QMessageBox::Ok},
+        {"question default title", 2, "", QMessageBox::Question, "Question",
+         {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No},
+    };
+    const std::string text = "  54 bytes Transmitidos   \r\nsegunda linha";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testgui::BoxAnswerer boxes;
+        boxes.answer(QMessageBox::NoButton);
+        showKind(c.kind, text, c.title);
+        ASSERT_EQ(boxes.records().size(), 1u);
+        const auto& r = boxes.records()[0];
+        EXPECT_EQ(r.icon, c.icon);
+        EXPECT_EQ(r.title, c.shownTitle);
+        EXPECT_EQ(r.text, QString::fromUtf8(text.c_str()));
+        std::vector<Button> sorted = r.buttons;
+        std::vector<Button> expected = c.buttons;
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(sorted, expected);
+        EXPECT_EQ(r.defaultButton, c.defaultButton);
+        EXPECT_TRUE(r.modal);
+    }
+}
+
+TEST(MsgBox, QuestionAnswersYesOnlyForYes)
+{
+    struct Case {
+        const char* name;
+        Button press;
+        bool result;
+    };
+    const Case cases[] = {
+        {"yes", QMessageBox::Yes, true},
+        {"no", QMessageBox::No, false},
+        {"default button (Enter)", QMessageBox::NoButton, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testgui::BoxAnswerer boxes;
+        boxes.answer(c.press);
+        EXPECT_EQ(kit::MSGNOYES("Confirma ?"), c.result);
+        EXPECT_EQ(boxes.records().size(), 1u);
+    }
+}
+
+TEST(MsgBox, OwnedByTheActiveWindow)
+{
+    QWidget window;
+    window.setObjectName("owner_window");
+    window.setWindowTitle("dono");
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    testgui::BoxAnswerer boxes;
+    boxes.answer(QMessageBox::Ok);
+    kit::MSGINFO("texto");
+    ASSERT_EQ(boxes.records().size(), 1u);
+    EXPECT_EQ(boxes.records()[0].ownerTitle, "dono");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "tests/support/pty.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+PseudoTerminal::PseudoTerminal()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) {
+        m_error = std::string("posix_openpt: ") + std::strerror(errno);
+        return;
+    }
+    char name[128] = {};
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+        m_error = std::string("pseudo-terminal set-up: ") + std::strerror(errno);
+        ::close(master);
+        return;
+    }
+    const int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (slave < 0) {
+        m_error = std::string("open ") + name + ": " + std::strerror(errno);
+        ::close(master);
+        return;
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    m_master = master;
+    m_slave = slave;
+    m_slaveName = name;
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+std::string PseudoTerminal::read(std::size_t count, std::chrono::milliseconds limit)
+{
+    using Clock = std::chrono::steady_clock;
+    std::string out;
+    if (m_master < 0)
+        return out;
+    const auto deadline = Clock::now() + limit;
+    char buffer[4096];
+    while (out.size() < count) {
+        const ssize_t n = ::read(m_master, buffer, std::min(sizeof buffer, count - out.size()));
+        if (n > 0) {
+            out.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno != EAGAIN)
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd p{m_master, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+            break;
+    }
+    return out;
+}
+
+bool PseudoTerminal::write(std::string_view bytes)
+{
+    while (!bytes.empty() && m_master >= 0) {
+        const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{m_master, POLLOUT, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return bytes.empty();
+}
+
+std::optional<termios> PseudoTerminal::slaveSettings() const
+{
+    termios t{};
+    if (m_slave < 0 || ::tcgetattr(m_slave, &t) != 0)
+        return std::nullopt;
+    return t;
+}
+
+void PseudoTerminal::unplug()
+{
+    if (m_master >= 0)
+        ::close(m_master);
+    m_master = -1;
+}
+
+LineSettings decodeLine(const termios& t)
+{
+    struct Speed {
+        speed_t code;
+        unsigned baud;
+    };
+    static constexpr Speed kSpeeds[] = {
+        {B50, 50},       {B75, 75},       {B110, 110},       {B134, 134},       {B150, 150},     {B200, 200},
+        {B300, 300},     {B600, 600},     {B1200, 1200},     {B1800, 1800},     {B2400, 2400},   {B4800, 4800},
+        {B9600, 9600},   {B19200, 19200}, {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
+        {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    LineSettings s;
+    const speed_t code = cfgetospeed(&t);
+    for (const Speed& sp : kSpeeds) {
+        if (sp.code == code)
+            s.baud = sp.baud;
+    }
+    switch (t.c_cflag & CSIZE) {
+    case CS5: s.dataBits = 5; break;
+    case CS6: s.dataBits = 6; break;
+    case CS7: s.dataBits = 7; break;
+    default: s.dataBits = 8; break;
+    }
+    if (!(t.c_cflag & PARENB))
+        s.parity = 'N';
+    else if (t.c_cflag & CMSPAR)
+        s.parity = (t.c_cflag & PARODD) ? 'M' : 'S';
+    else
+        s.parity = (t.c_cflag & PARODD) ? 'O' : 'E';
+    s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
+    s.raw = !(t.c_lflag & (ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
+            !(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK));
+    s.flowControl = (t.c_cflag & CRTSCTS) || (t.c_iflag & (IXON | IXOFF));
+    s.receiverOn = (t.c_cflag & CREAD) && (t.c_cflag & CLOCAL);
+    return s;
+}
+
+ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name))
+{
+    if (const char* old = std::getenv(m_name.c_str()))
+        m_previous = old;
+    ::setenv(m_name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_previous)
+        ::setenv(m_name.c_str(), m_previous->c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
+}
+
+} // namespace testsupport

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+
+// A real pseudo-terminal for tests of serial code. The test holds the master
+// end; the code under test opens the slave by its name (point LUMORA_COM1 at
+// slaveName() with ScopedEnv). The helper keeps one descriptor of the slave
+// open itself, so the line settings and the bytes written stay readable after
+// the code under test has closed its port.
+namespace testsupport {
+
+class PseudoTerminal {
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // False when no pseudo-terminal could be opened; error() says why.
+    [[nodiscard]] bool ok() const { return m_master >= 0; }
+    [[nodiscard]] const std::string& error() const { return m_error; }
+    [[nodiscard]] const std::string& slaveName() const { return m_slaveName; }
+    [[nodiscard]] int masterFd() const { return m_master; }
+
+    // What arrives from the slave side: returns as soon as `count` bytes
+    // have come, or with what came when `limit` has passed.
+    [[nodiscard]] std::string read(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+    // Sends bytes that the slave side will read.
+    bool write(std::string_view bytes);
+
+    // The slave's line settings as they are now.
+    [[nodiscard]] std::optional<termios> slaveSettings() const;
+
+    // Closes the master end: for whoever holds the slave the device is gone,
+    // as an unplugged adapter is.
+    void unplug();
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_slaveName;
+    std::string m_error;
+};
+
+// A termios decoded into what a serial line is set to.
+struct LineSettings {
+    unsigned baud = 0;   // 0 for a speed outside the usual table
+    int dataBits = 0;
+    char parity = 'N';   // N, O, E, M (mark) or S (space)
+    int stopBits = 1;    // 2 also stands for 1.5 at 5 data bits
+    bool raw = false;    // no input or output processing, no echo, no signals
+    bool flowControl = false; // RTS/CTS or XON/XOFF
+    bool receiverOn = false;  // CREAD and CLOCAL
+};
+[[nodiscard]] LineSettings decodeLine(const termios& t);
+
+// Sets an environment variable for the life of the object and then puts back
+// what was there before.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_previous;
+};
+
+} // namespace testsupport

@@ -106,6 +106,7 @@ std::string frameSegment(const FrameLine& line, const SendContext& ctx)
                 break;
             segment += pageHead;
             segment += slice;
+            segment += ']';
             segment += pause;
         }
     }

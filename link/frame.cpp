@@ -1,5 +1,6 @@
 #include "link/frame.h"
 
+#include "link/transmission.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 #include "platform/win/codepage.h"
@@ -170,6 +171,23 @@ std::string copyLinesAndBuildFrame(const std::string& QPAINEL, const SendContext
     // table's contents in record order; a failed write to the send table
     // does not change what the panel receives.
     return buildFrame(QPAINEL, lines, ctx);
+}
+
+bool MANDAPAINEL(const std::string& QPAINEL, const SendContext& ctx, std::optional<std::string> CRETORNO)
+{
+    const std::string frame = copyLinesAndBuildFrame(QPAINEL, ctx);
+
+    // The transport is read from the open configuration record at the moment
+    // of sending; vaiTCPIP is only the set-up dialog's mirror of it.
+    const dbf::Table* cfg = dbf::workspace().table("CFG");
+    const bool serial = cfg != nullptr && cfg->logical("vaicomm");
+    if (serial) {
+        (void)COMUNICAPAINEL(ctx.CPORTACOM, frame, static_cast<long>(frame.size()), std::move(CRETORNO));
+    } else {
+        const bool report = CRETORNO.has_value() && *CRETORNO == "S";
+        (void)COMUNICAPAINELTCPIP(frame, std::string(report ? "S" : "N"));
+    }
+    return true;
 }
 
 } // namespace lnk

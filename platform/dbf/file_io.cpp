@@ -1,0 +1,223 @@
+#include "platform/dbf/file_io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf::io {
+
+namespace {
+
+FaultHook& faultHook()
+{
+    static FaultHook hook;
+    return hook;
+}
+
+bool injectedFault(Op op, const std::string& path)
+{
+    const FaultHook& hook = faultHook();
+    return hook && hook(op, path);
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+} // namespace
+
+void setFaultHook(FaultHook hook)
+{
+    faultHook() = std::move(hook);
+}
+
+Error errorFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return Error::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Error::Permission;
+    case EWOULDBLOCK:
+        return Error::InUse;
+    case EISDIR:
+        return Error::NotATable;
+    default:
+        return Error::Io;
+    }
+}
+
+Status errnoStatus(const std::string& path, const std::string& what, int err)
+{
+    return Status(errorFromErrno(err), path + ": " + what + " (" + std::strerror(err) + ")");
+}
+
+std::string normalizePath(const std::string& path)
+{
+    std::string result = path;
+    for (char& c : result) {
+        if (c == '\\')
+            c = '/';
+    }
+    return result;
+}
+
+std::string baseName(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+
+Status readAll(int fd, const std::string& path, std::vector<std::uint8_t>& out)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errnoStatus(path, "cannot read the file size", errno);
+    if (S_ISDIR(st.st_mode))
+        return Status(Error::NotATable, path + ": is a directory");
+    out.assign(static_cast<std::size_t>(st.st_size), 0);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errnoStatus(path, "read failed", errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    return {};
+}
+
+Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data, std::size_t size)
+{
+    if (injectedFault(Op::Write, path))
+        return errnoStatus(path, "write failed", EIO);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errnoStatus(path, "write failed", errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+Status truncate(int fd, const std::string& path, std::uint64_t size)
+{
+    if (injectedFault(Op::Truncate, path))
+        return errnoStatus(path, "cannot set the file size", EIO);
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        return errnoStatus(path, "cannot set the file size", errno);
+    return {};
+}
+
+Status sync(int fd, const std::string& path)
+{
+    if (injectedFault(Op::Sync, path))
+        return errnoStatus(path, "sync failed", EIO);
+    if (::fsync(fd) != 0)
+        return errnoStatus(path, "sync failed", errno);
+    return {};
+}
+
+Status renameInto(const std::string& from, const std::string& to)
+{
+    if (injectedFault(Op::Rename, to))
+        return errnoStatus(to, "cannot replace the file", EIO);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return errnoStatus(to, "cannot replace the file", errno);
+    syncDirectoryOf(to);
+    return {};
+}
+
+void syncDirectoryOf(const std::string& path)
+{
+    const std::string dir = directoryOf(path);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        // Some file systems refuse to sync a directory; the name is in place anyway.
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+Status createFile(const std::string& path, int& fd)
+{
+    fd = -1;
+    if (injectedFault(Op::Create, path))
+        return errnoStatus(path, "cannot create the file", EIO);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errnoStatus(path, "cannot create the file", errno);
+    return {};
+}
+
+void removeQuietly(const std::string& path)
+{
+    ::unlink(path.c_str());
+}
+
+Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd)
+{
+    const std::string temp = path + ".tmp";
+    int fd = -1;
+    Status st = createFile(temp, fd);
+    if (!st.ok())
+        return st;
+    if (lockedFd)
+        st = lockExclusive(fd, temp);
+    if (st.ok())
+        st = writeAt(fd, temp, 0, bytes.data(), bytes.size());
+    if (st.ok())
+        st = sync(fd, temp);
+    if (st.ok())
+        st = renameInto(temp, path);
+    if (!st.ok()) {
+        ::close(fd);
+        removeQuietly(temp);
+        return st;
+    }
+    if (lockedFd)
+        *lockedFd = fd;
+    else
+        ::close(fd);
+    return {};
+}
+
+Status lockExclusive(int fd, const std::string& path)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return Status(Error::InUse, path + ": the file is open in another work area or another running copy");
+        return errnoStatus(path, "cannot lock the file", errno);
+    }
+    return {};
+}
+
+} // namespace dbf::io

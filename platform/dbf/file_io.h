@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/dbf/status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Every change the engine makes to a file goes through these few calls, so
+// that a test can make any one of them fail as a crash or a full disk would.
+namespace dbf::io {
+
+enum class Op { Write, Truncate, Sync, Rename, Create, Remove };
+
+// Asked before every changing call; returning true makes the call fail with
+// EIO before it touches the file. Test use only; empty by default.
+using FaultHook = std::function<bool(Op op, const std::string& path)>;
+void setFaultHook(FaultHook hook);
+
+// Maps an errno value to the engine's error vocabulary.
+Error errorFromErrno(int err);
+// "<path>: <what> (<strerror>)" with the code errorFromErrno gives.
+Status errnoStatus(const std::string& path, const std::string& what, int err);
+
+// The path with backslashes taken as directory separators, as the system's
+// file names are written.
+std::string normalizePath(const std::string& path);
+std::string baseName(const std::string& path); // without directory and extension
+
+// Reads a whole file opened as fd.
+Status readAll(int fd, const std::string& path, std::vector<std::uint8_t>& out);
+
+Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data, std::size_t size);
+Status truncate(int fd, const std::string& path, std::uint64_t size);
+Status sync(int fd, const std::string& path);
+// Renames and then syncs the directory, so the new name survives a power loss.
+Status renameInto(const std::string& from, const std::string& to);
+// Syncs the directory holding `path`, so that a new name in it survives a power loss.
+void syncDirectoryOf(const std::string& path);
+// Opens `path` for writing, created and emptied.
+Status createFile(const std::string& path, int& fd);
+void removeQuietly(const std::string& path);
+
+// Writes `bytes` into a new file beside `path`, syncs it and renames it over
+// `path`. With lockFd set, the new file is opened, exclusively locked and
+// returned there before it takes the name, so that no other opener finds it
+// unlocked.
+Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd = nullptr);
+
+// Takes the exclusive lock that keeps every other opener out, from this
+// process or another (flock: per open file, so it holds within one process too).
+Status lockExclusive(int fd, const std::string& path);
+
+} // namespace dbf::io

@@ -1,0 +1,567 @@
+#include "platform/dbf/table.h"
+
+#include "platform/dbf/file_io.h"
+#include "platform/dbf/table_impl.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace dbf {
+
+using format::kDeletedFlag;
+using format::kLiveFlag;
+
+// ---- Impl: writing ---------------------------------------------------------
+
+Status Table::Impl::goCold()
+{
+    if (pending == 0)
+        return {};
+    const std::uint64_t offset = layout.headerLength + static_cast<std::uint64_t>(pending - 1) * layout.recordLength;
+    Status st = io::writeAt(fd, path, offset, record(pending), layout.recordLength);
+    if (!st.ok())
+        return st;
+    pending = 0;
+    dataDirty = true;
+    return {};
+}
+
+Status Table::Impl::writeHeader()
+{
+    std::vector<std::uint8_t> header = layout.header;
+    format::stampHeader(header, count);
+    Status st = io::writeAt(fd, path, 0, header.data(), format::kHeaderSize);
+    if (!st.ok())
+        return st;
+    layout.header = std::move(header);
+    const std::uint64_t end = layout.headerLength + static_cast<std::uint64_t>(count) * layout.recordLength;
+    const std::uint8_t eofByte = format::kEndOfFile;
+    st = io::writeAt(fd, path, end, &eofByte, 1);
+    if (st.ok())
+        st = io::truncate(fd, path, end + 1);
+    if (!st.ok())
+        return st;
+    headerDirty = false;
+    dataDirty = true;
+    return {};
+}
+
+Status Table::Impl::flushOrder()
+{
+    if (!order || !order->dirty)
+        return {};
+    Status st = io::replaceFile(order->path, cdx::encode(order->tag, order->entries));
+    if (!st.ok())
+        return st;
+    order->dirty = false;
+    return {};
+}
+
+Status Table::Impl::close()
+{
+    Status st = goCold();
+    if (st.ok() && headerDirty)
+        st = writeHeader();
+    if (st.ok() && dataDirty)
+        st = io::sync(fd, path);
+    Status orderSt = flushOrder();
+    if (st.ok())
+        st = orderSt;
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+    return st;
+}
+
+// ---- Impl: the order -------------------------------------------------------
+
+std::string Table::Impl::keyOf(std::uint32_t n) const
+{
+    const format::Field& f = layout.fields[static_cast<std::size_t>(order->keyField)];
+    const std::uint8_t* rec = n >= 1 && n <= count ? record(n) : blank.data();
+    const std::string_view text(reinterpret_cast<const char*>(rec + f.offset), static_cast<std::size_t>(f.def.width));
+    switch (f.def.type) {
+    case FieldType::Numeric:
+        return cdx::numericKey(format::parseNumber(text));
+    case FieldType::Date:
+        return cdx::numericKey(static_cast<double>(format::julianDay(format::parseDate(text))));
+    case FieldType::Logical:
+        return format::parseLogical(text[0]) ? "T" : "F";
+    case FieldType::Character:
+    default: {
+        std::string key(text.substr(0, order->tag.keyLength));
+        key.resize(order->tag.keyLength, ' ');
+        return key;
+    }
+    }
+}
+
+std::vector<cdx::Entry> Table::Impl::buildEntries(const IndexProgress* progress, bool& stopped) const
+{
+    stopped = false;
+    std::vector<cdx::Entry> entries;
+    entries.reserve(count);
+    for (std::uint32_t n = 1; n <= count; ++n) {
+        if (progress && *progress && !(*progress)(n)) {
+            stopped = true;
+            return {};
+        }
+        entries.push_back({keyOf(n), n});
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::size_t Table::Impl::orderPosition(std::uint32_t n) const
+{
+    const cdx::Entry probe{keyOf(n), n};
+    return static_cast<std::size_t>(std::lower_bound(order->entries.begin(), order->entries.end(), probe) - order->entries.begin());
+}
+
+void Table::Impl::orderRemove(std::uint32_t n, const std::string& key)
+{
+    const cdx::Entry probe{key, n};
+    auto it = std::lower_bound(order->entries.begin(), order->entries.end(), probe);
+    if (it != order->entries.end() && *it == probe)
+        order->entries.erase(it);
+    order->dirty = true;
+}
+
+void Table::Impl::orderInsert(std::uint32_t n)
+{
+    cdx::Entry entry{keyOf(n), n};
+    auto it = std::lower_bound(order->entries.begin(), order->entries.end(), entry);
+    order->entries.insert(it, std::move(entry));
+    order->dirty = true;
+}
+
+// ---- Impl: moves -----------------------------------------------------------
+
+void Table::Impl::setEof()
+{
+    recNo = count + 1;
+    eof = true;
+}
+
+// Moves `steps` visible records from the current one (negative: backwards).
+// Backwards from eof starts at the far end.
+Status Table::Impl::moveRecordOrder(long steps)
+{
+    const int dir = steps > 0 ? 1 : -1;
+    long remaining = steps > 0 ? steps : -steps;
+    if (eof && dir > 0) {
+        bof = false;
+        return {};
+    }
+    std::int64_t r = eof ? static_cast<std::int64_t>(count) + 1 : recNo;
+    std::int64_t last = -1;
+    while (remaining > 0) {
+        r += dir;
+        if (r < 1 || r > count)
+            break;
+        if (hidden(static_cast<std::uint32_t>(r)))
+            continue;
+        last = r;
+        --remaining;
+    }
+    if (remaining == 0) {
+        recNo = static_cast<std::uint32_t>(last);
+        eof = bof = false;
+        return {};
+    }
+    if (dir > 0) {
+        setEof();
+        bof = false;
+        return {};
+    }
+    // Backwards past the first visible record: stay on it, bof set.
+    std::uint32_t first = 0;
+    for (std::uint32_t n = 1; n <= this->count; ++n) {
+        if (!hidden(n)) {
+            first = n;
+            break;
+        }
+    }
+    if (first == 0) {
+        setEof();
+        bof = true;
+        return {};
+    }
+    recNo = first;
+    eof = false;
+    bof = true;
+    return {};
+}
+
+Status Table::Impl::moveIndexOrder(long steps)
+{
+    const auto& entries = order->entries;
+    const std::int64_t size = static_cast<std::int64_t>(entries.size());
+    // Physical direction through the ascending entries.
+    const int logical = steps > 0 ? 1 : -1;
+    const int dir = order->descending ? -logical : logical;
+    long remaining = steps > 0 ? steps : -steps;
+    std::int64_t p;
+    if (eof)
+        p = dir > 0 ? -1 : size;
+    else
+        p = static_cast<std::int64_t>(orderPosition(recNo));
+    if (eof && logical > 0) {
+        bof = false;
+        return {};
+    }
+    std::int64_t last = -1;
+    while (remaining > 0) {
+        p += dir;
+        if (p < 0 || p >= size)
+            break;
+        if (hidden(entries[static_cast<std::size_t>(p)].recNo))
+            continue;
+        last = p;
+        --remaining;
+    }
+    if (remaining == 0) {
+        recNo = entries[static_cast<std::size_t>(last)].recNo;
+        eof = bof = false;
+        return {};
+    }
+    if (logical > 0) {
+        setEof();
+        bof = false;
+        return {};
+    }
+    // Backwards past the first visible key: stay on it, bof set.
+    const int forward = order->descending ? -1 : 1;
+    for (std::int64_t q = forward > 0 ? 0 : size - 1; q >= 0 && q < size; q += forward) {
+        if (!hidden(entries[static_cast<std::size_t>(q)].recNo)) {
+            recNo = entries[static_cast<std::size_t>(q)].recNo;
+            eof = false;
+            bof = true;
+            return {};
+        }
+    }
+    setEof();
+    bof = true;
+    return {};
+}
+
+int Table::Impl::field(std::string_view name) const
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (format::equalsIgnoreCase(fields[i].name, name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Status Table::Impl::fieldForWrite(std::string_view name, FieldType type, int& index)
+{
+    index = field(name);
+    if (index < 0)
+        return Status(Error::NoSuchField, path + ": no field \"" + std::string(name) + "\"");
+    if (fields[static_cast<std::size_t>(index)].type != type)
+        return Status(Error::BadArgument, path + ": field \"" + fields[static_cast<std::size_t>(index)].name + "\" is of another type");
+    if (eof)
+        return Status(Error::BadArgument, path + ": no current record to assign \"" + fields[static_cast<std::size_t>(index)].name + "\" in");
+    return {};
+}
+
+Status Table::Impl::storeField(int index, const std::string& bytes)
+{
+    const format::Field& f = layout.fields[static_cast<std::size_t>(index)];
+    const bool keyChanges = order && order->keyField == index;
+    std::string oldKey;
+    if (keyChanges)
+        oldKey = keyOf(recNo);
+    std::copy(bytes.begin(), bytes.end(), record(recNo) + f.offset);
+    pending = recNo;
+    headerDirty = true;
+    if (keyChanges && keyOf(recNo) != oldKey) {
+        orderRemove(recNo, oldKey);
+        orderInsert(recNo);
+    }
+    return {};
+}
+
+// ---- Table -----------------------------------------------------------------
+
+Table::Table(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Table::~Table() = default;
+
+const std::string& Table::alias() const { return m_impl->alias; }
+const std::string& Table::path() const { return m_impl->path; }
+const std::vector<FieldDef>& Table::fields() const { return m_impl->fields; }
+int Table::fieldIndex(std::string_view name) const { return m_impl->field(name); }
+
+Status Table::goTop()
+{
+    Impl& d = *m_impl;
+    Status st = d.goCold();
+    if (!st.ok())
+        return st;
+    d.bof = false;
+    if (d.order) {
+        const auto& e = d.order->entries;
+        const std::int64_t size = static_cast<std::int64_t>(e.size());
+        const int dir = d.order->descending ? -1 : 1;
+        for (std::int64_t q = dir > 0 ? 0 : size - 1; q >= 0 && q < size; q += dir) {
+            if (!d.hidden(e[static_cast<std::size_t>(q)].recNo)) {
+                d.recNo = e[static_cast<std::size_t>(q)].recNo;
+                d.eof = false;
+                return {};
+            }
+        }
+    } else {
+        for (std::uint32_t n = 1; n <= d.count; ++n) {
+            if (!d.hidden(n)) {
+                d.recNo = n;
+                d.eof = false;
+                return {};
+            }
+        }
+    }
+    d.setEof();
+    d.bof = true;
+    return {};
+}
+
+Status Table::goBottom()
+{
+    Status st = m_impl->goCold();
+    if (!st.ok())
+        return st;
+    m_impl->setEof();
+    st = m_impl->order ? m_impl->moveIndexOrder(-1) : m_impl->moveRecordOrder(-1);
+    if (!st.ok())
+        return st;
+    if (!m_impl->eof)
+        m_impl->bof = false;
+    return {};
+}
+
+Status Table::skip(long count)
+{
+    Status st = m_impl->goCold();
+    if (!st.ok() || count == 0)
+        return st;
+    return m_impl->order ? m_impl->moveIndexOrder(count) : m_impl->moveRecordOrder(count);
+}
+
+Status Table::goTo(std::uint32_t recNo)
+{
+    Status st = m_impl->goCold();
+    if (!st.ok())
+        return st;
+    if (recNo >= 1 && recNo <= m_impl->count) {
+        m_impl->recNo = recNo;
+        m_impl->eof = m_impl->bof = false;
+    } else {
+        m_impl->setEof();
+        m_impl->bof = m_impl->count == 0;
+    }
+    return {};
+}
+
+bool Table::eof() const { return m_impl->eof; }
+bool Table::bof() const { return m_impl->bof; }
+std::uint32_t Table::recNo() const { return m_impl->recNo; }
+std::uint32_t Table::recCount() const { return m_impl->count; }
+bool Table::isDeleted() const { return !m_impl->eof && m_impl->record(m_impl->recNo)[0] == kDeletedFlag; }
+
+std::string Table::text(std::string_view field) const
+{
+    const int i = m_impl->field(field);
+    if (i < 0)
+        return {};
+    const format::Field& f = m_impl->layout.fields[static_cast<std::size_t>(i)];
+    return std::string(reinterpret_cast<const char*>(m_impl->current() + f.offset), static_cast<std::size_t>(f.def.width));
+}
+
+double Table::number(std::string_view field) const
+{
+    const int i = m_impl->field(field);
+    if (i < 0 || m_impl->fields[static_cast<std::size_t>(i)].type != FieldType::Numeric)
+        return 0;
+    return format::parseNumber(text(field));
+}
+
+bool Table::logical(std::string_view field) const
+{
+    const int i = m_impl->field(field);
+    if (i < 0 || m_impl->fields[static_cast<std::size_t>(i)].type != FieldType::Logical)
+        return false;
+    return format::parseLogical(text(field)[0]);
+}
+
+Date Table::date(std::string_view field) const
+{
+    const int i = m_impl->field(field);
+    if (i < 0 || m_impl->fields[static_cast<std::size_t>(i)].type != FieldType::Date)
+        return {};
+    return format::parseDate(text(field));
+}
+
+Status Table::putText(std::string_view field, std::string_view value)
+{
+    int i = -1;
+    Status st = m_impl->fieldForWrite(field, FieldType::Character, i);
+    if (!st.ok())
+        return st;
+    std::string bytes(value.substr(0, static_cast<std::size_t>(m_impl->fields[static_cast<std::size_t>(i)].width)));
+    bytes.resize(static_cast<std::size_t>(m_impl->fields[static_cast<std::size_t>(i)].width), ' ');
+    return m_impl->storeField(i, bytes);
+}
+
+Status Table::putNumber(std::string_view field, double value)
+{
+    int i = -1;
+    Status st = m_impl->fieldForWrite(field, FieldType::Numeric, i);
+    if (!st.ok())
+        return st;
+    const FieldDef& f = m_impl->fields[static_cast<std::size_t>(i)];
+    return m_impl->storeField(i, format::formatNumber(value, f.width, f.decimals));
+}
+
+Status Table::putLogical(std::string_view field, bool value)
+{
+    int i = -1;
+    Status st = m_impl->fieldForWrite(field, FieldType::Logical, i);
+    if (!st.ok())
+        return st;
+    return m_impl->storeField(i, value ? "T" : "F");
+}
+
+Status Table::putDate(std::string_view field, const Date& value)
+{
+    int i = -1;
+    Status st = m_impl->fieldForWrite(field, FieldType::Date, i);
+    if (!st.ok())
+        return st;
+    if (!value.empty() && !format::validDate(value))
+        return Status(Error::BadArgument, m_impl->path + ": not a calendar date for \"" + m_impl->fields[static_cast<std::size_t>(i)].name + "\"");
+    return m_impl->storeField(i, format::formatDate(value));
+}
+
+Status Table::append()
+{
+    Impl& d = *m_impl;
+    Status st = d.goCold();
+    if (!st.ok())
+        return st;
+    if (d.count == 0xFFFFFFFFu - 1)
+        return Status(Error::BadArgument, d.path + ": the table is full");
+    d.records.insert(d.records.end(), d.blank.begin(), d.blank.end());
+    ++d.count;
+    d.recNo = d.count;
+    d.eof = d.bof = false;
+    d.pending = d.count;
+    d.headerDirty = true;
+    if (d.order)
+        d.orderInsert(d.count);
+    return {};
+}
+
+Status Table::deleteRecord()
+{
+    if (m_impl->eof)
+        return {};
+    m_impl->record(m_impl->recNo)[0] = kDeletedFlag;
+    m_impl->pending = m_impl->recNo;
+    m_impl->headerDirty = true;
+    return {};
+}
+
+Status Table::recall()
+{
+    if (m_impl->eof)
+        return {};
+    m_impl->record(m_impl->recNo)[0] = kLiveFlag;
+    m_impl->pending = m_impl->recNo;
+    m_impl->headerDirty = true;
+    return {};
+}
+
+namespace {
+
+// The whole table file for a record area, header stamped with its count.
+std::vector<std::uint8_t> tableBytes(const format::Layout& layout, const std::vector<std::uint8_t>& records, std::uint32_t count)
+{
+    std::vector<std::uint8_t> bytes = layout.header;
+    format::stampHeader(bytes, count);
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    bytes.push_back(format::kEndOfFile);
+    return bytes;
+}
+
+} // namespace
+
+// Pack and zap write the new table beside the old one and rename it into
+// place: a crash leaves either the old file or the new one, never a mix.
+Status Table::Impl::replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount)
+{
+    Impl& d = *this;
+    Status st = d.goCold();
+    if (!st.ok())
+        return st;
+    std::vector<std::uint8_t> bytes = tableBytes(d.layout, newRecords, newCount);
+    int newFd = -1;
+    st = io::replaceFile(d.path, bytes, &newFd);
+    if (!st.ok())
+        return st;
+    ::close(d.fd);
+    d.fd = newFd;
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(format::kHeaderSize), d.layout.header.begin());
+    d.records = std::move(newRecords);
+    d.count = newCount;
+    d.headerDirty = false;
+    d.dataDirty = false;
+    if (d.order) {
+        bool stopped = false;
+        d.order->entries = d.buildEntries(nullptr, stopped);
+        d.order->dirty = true;
+    }
+    d.setEof();
+    return d.flushOrder();
+}
+
+Status Table::pack()
+{
+    Impl& d = *m_impl;
+    std::vector<std::uint8_t> kept;
+    kept.reserve(d.records.size());
+    std::uint32_t keptCount = 0;
+    for (std::uint32_t n = 1; n <= d.count; ++n) {
+        if (d.record(n)[0] == kDeletedFlag)
+            continue;
+        kept.insert(kept.end(), d.record(n), d.record(n) + d.layout.recordLength);
+        ++keptCount;
+    }
+    Status st = d.replaceRecords(std::move(kept), keptCount);
+    Status top = goTop();
+    return st.ok() ? top : st;
+}
+
+Status Table::zap()
+{
+    Status st = m_impl->replaceRecords({}, 0);
+    Status top = goTop();
+    return st.ok() ? top : st;
+}
+
+Status Table::commit()
+{
+    Impl& d = *m_impl;
+    Status st = d.goCold();
+    if (st.ok() && d.headerDirty)
+        st = d.writeHeader();
+    if (st.ok() && d.dataDirty) {
+        st = io::sync(d.fd, d.path);
+        if (st.ok())
+            d.dataDirty = false;
+    }
+    if (!st.ok())
+        return st;
+    return d.flushOrder();
+}
+
+} // namespace dbf

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/dbf/cdx_format.h"
+#include "platform/dbf/dbf_format.h"
+#include "platform/dbf/table.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dbf {
+
+// The attached order: its file, its tag and every key in order. The keys are
+// kept in memory and follow each change at once; the file is rewritten whole
+// on commit, close, pack and zap.
+struct Order {
+    std::string path;
+    cdx::Tag tag;
+    int keyField = -1;
+    std::vector<cdx::Entry> entries;
+    bool descending = false;
+    bool dirty = false;
+    bool rebuilt = false;
+};
+
+// The table is held in memory; every record change is written to the file
+// when the record is left ("goes cold"), the header on commit and close.
+struct Table::Impl {
+    const bool* deletedHidden = nullptr; // the owning workspace's setting
+    std::string alias;
+    std::string path;
+    int fd = -1;
+    format::Layout layout;
+    std::vector<FieldDef> fields;
+    std::vector<std::uint8_t> records; // count * recordLength bytes
+    std::uint32_t count = 0;
+    std::uint32_t recNo = 1;
+    bool eof = true;
+    bool bof = true;
+    std::uint32_t pending = 0; // record changed in memory, not yet written (0: none)
+    bool headerDirty = false;  // count or contents changed since the header was written
+    bool dataDirty = false;    // written but not yet synced
+    std::vector<std::uint8_t> blank;
+    std::optional<Order> order;
+
+    std::uint8_t* record(std::uint32_t n) { return records.data() + static_cast<std::size_t>(n - 1) * layout.recordLength; }
+    const std::uint8_t* record(std::uint32_t n) const { return records.data() + static_cast<std::size_t>(n - 1) * layout.recordLength; }
+    const std::uint8_t* current() const { return eof ? blank.data() : record(recNo); }
+    bool hidden(std::uint32_t n) const { return *deletedHidden && record(n)[0] == format::kDeletedFlag; }
+
+    Status load(); // reads and checks the opened file
+    Status goCold();
+    Status replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount);
+    Status writeHeader();
+    Status flushOrder();
+    Status close();
+
+    std::string keyOf(std::uint32_t n) const;
+    std::vector<cdx::Entry> buildEntries(const IndexProgress* progress, bool& stopped) const;
+    std::size_t orderPosition(std::uint32_t n) const; // index of record n's entry
+    void orderRemove(std::uint32_t n, const std::string& key);
+    void orderInsert(std::uint32_t n);
+
+    Status moveRecordOrder(long count);
+    Status moveIndexOrder(long count);
+    void setEof();
+    int field(std::string_view name) const;
+    Status fieldForWrite(std::string_view name, FieldType type, int& index);
+    Status storeField(int index, const std::string& bytes);
+};
+
+} // namespace dbf

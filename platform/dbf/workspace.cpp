@@ -1,0 +1,165 @@
+#include "platform/dbf/workspace.h"
+
+#include "platform/dbf/file_io.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/table_impl.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbf {
+
+struct Workspace::Impl {
+    // On for this system: no walk meets a record marked deleted.
+    bool deletedHidden = true;
+    std::map<std::string, std::unique_ptr<Table>> tables; // by upper-case alias
+};
+
+Status Table::Impl::load()
+{
+    Impl& d = *this;
+    std::vector<std::uint8_t> bytes;
+    Status st = io::readAll(d.fd, d.path, bytes);
+    if (!st.ok())
+        return st;
+    st = format::decodeLayout(bytes, d.path, d.layout);
+    if (!st.ok())
+        return st;
+    const format::Layout& l = d.layout;
+    const std::uint64_t complete = (bytes.size() - l.headerLength) / l.recordLength;
+    if (l.storedCount > complete)
+        return Status(Error::Corrupt, d.path + ": the header counts " + std::to_string(l.storedCount)
+                                          + " records but the file holds " + std::to_string(complete));
+    if (complete > 0xFFFFFFF0u)
+        return Status(Error::Corrupt, d.path + ": too many records");
+    // More complete records than the header counts: an append whose header
+    // update never happened. The records are kept, as the other engines do.
+    d.count = static_cast<std::uint32_t>(complete);
+    d.headerDirty = complete != l.storedCount;
+    d.records.assign(bytes.begin() + l.headerLength,
+                     bytes.begin() + l.headerLength + static_cast<std::ptrdiff_t>(complete * l.recordLength));
+    d.blank.assign(l.recordLength, ' ');
+    for (const format::Field& f : l.fields)
+        d.fields.push_back(f.def);
+    return {};
+}
+
+Workspace::Workspace() : m_impl(std::make_unique<Impl>()) {}
+
+Workspace::~Workspace()
+{
+    (void)closeAll();
+}
+
+Status Workspace::open(std::string_view alias, const std::string& rawPath)
+{
+    const std::string path = io::normalizePath(rawPath);
+    const std::string key = format::upper(alias);
+    if (key.empty())
+        return Status(Error::BadArgument, path + ": no alias given");
+    if (m_impl->tables.count(key))
+        return Status(Error::AliasInUse, path + ": alias " + key + " is already open");
+
+    auto d = std::make_unique<Table::Impl>();
+    d->deletedHidden = &m_impl->deletedHidden;
+    d->alias = key;
+    d->path = path;
+    d->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (d->fd < 0)
+        return io::errnoStatus(path, errno == ENOENT ? "no such file" : "cannot open the table", errno);
+    Status st = io::lockExclusive(d->fd, path);
+    if (st.ok())
+        st = d->load();
+    if (!st.ok()) {
+        ::close(d->fd);
+        return st;
+    }
+    std::unique_ptr<Table> table(new Table(std::move(d)));
+    st = table->goTop();
+    if (!st.ok())
+        return st;
+    m_impl->tables.emplace(key, std::move(table));
+    return {};
+}
+
+Table* Workspace::table(std::string_view alias) const
+{
+    auto it = m_impl->tables.find(format::upper(alias));
+    return it == m_impl->tables.end() ? nullptr : it->second.get();
+}
+
+bool Workspace::isOpen(std::string_view alias) const
+{
+    return table(alias) != nullptr;
+}
+
+Status Workspace::close(std::string_view alias)
+{
+    auto it = m_impl->tables.find(format::upper(alias));
+    if (it == m_impl->tables.end())
+        return Status(Error::NoSuchAlias, "no table is open as " + std::string(alias));
+    Status st = it->second->m_impl->close();
+    m_impl->tables.erase(it);
+    return st;
+}
+
+Status Workspace::closeAll()
+{
+    Status first;
+    for (auto& [key, table] : m_impl->tables) {
+        Status st = table->m_impl->close();
+        if (first.ok() && !st.ok())
+            first = st;
+    }
+    m_impl->tables.clear();
+    return first;
+}
+
+void Workspace::setDeletedHidden(bool hidden) { m_impl->deletedHidden = hidden; }
+bool Workspace::deletedHidden() const { return m_impl->deletedHidden; }
+
+Workspace& workspace()
+{
+    static Workspace instance;
+    return instance;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(io::normalizePath(path).c_str(), &st) == 0;
+}
+
+Status createTable(const std::string& rawPath, const std::vector<FieldDef>& fields)
+{
+    const std::string path = io::normalizePath(rawPath);
+    std::vector<std::uint8_t> bytes;
+    Status st = format::encodeNewTable(fields, path, bytes);
+    if (!st.ok())
+        return st;
+    if (fileExists(path))
+        return Status(Error::BadArgument, path + ": the file exists already");
+    // Written whole under a temporary name and linked into place, so that the
+    // table appears complete or not at all and an existing file is never replaced.
+    const std::string temp = path + ".tmp";
+    int fd = -1;
+    st = io::createFile(temp, fd);
+    if (!st.ok())
+        return st;
+    st = io::writeAt(fd, temp, 0, bytes.data(), bytes.size());
+    if (st.ok())
+        st = io::sync(fd, temp);
+    ::close(fd);
+    if (st.ok() && ::link(temp.c_str(), path.c_str()) != 0)
+        st = errno == EEXIST ? Status(Error::BadArgument, path + ": the file exists already")
+                             : io::errnoStatus(path, "cannot create the table", errno);
+    io::removeQuietly(temp);
+    if (st.ok())
+        io::syncDirectoryOf(path);
+    return st;
+}
+
+} // namespace dbf

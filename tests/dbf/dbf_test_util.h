@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/dbf/field.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dbf::test {
+
+// A private directory under the system's temporary directory, removed with
+// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The field layout of a panel's line table.
+std::vector<FieldDef> lineFields();
+
+std::vector<std::uint8_t> readBytes(const std::string& path);
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::string fixture(const std::string& name); // a file of the reference ARQUIVOS directory
+// Copies the reference ARQUIVOS files into `dir` (writable copies).
+void copyFixtures(const std::filesystem::path& dir);
+
+} // namespace dbf::test

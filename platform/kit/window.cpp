@@ -1,0 +1,177 @@
+#include "platform/kit/window.h"
+
+#include "platform/kit/bar.h"
+#include "platform/kit/menu.h"
+#include "platform/kit/msg_bar.h"
+#include "platform/kit/runtime_error.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <QElapsedTimer>
+
+namespace kit {
+
+QIcon TWindow::loadIcon(const std::string& name)
+{
+    const QString path =
+        QStringLiteral(":/lumora/icons/%1.svg").arg(QString::fromUtf8(name.c_str()).toLower());
+    if (!QFile::exists(path))
+        return {};
+    return QIcon(path);
+}
+
+TWindow::TWindow(const WindowSpec& spec) : m_style(spec.style)
+{
+    setObjectName(QStringLiteral("main_window"));
+    setWindowTitle(QString::fromUtf8(spec.title.c_str()));
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if (spec.style & WS_CAPTION)
+        flags |= Qt::WindowTitleHint;
+    if (spec.style & WS_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (spec.style & WS_MINIMIZEBOX)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (spec.style & WS_MAXIMIZEBOX)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if ((spec.style & WS_CAPTION) == 0 && (spec.style & WS_THICKFRAME) == 0)
+        flags |= Qt::FramelessWindowHint;
+    setWindowFlags(flags);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("main_window_body"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_client = new QWidget(body);
+    m_client->setObjectName(QStringLiteral("client_area"));
+    layout->addWidget(m_client, 1);
+    setCentralWidget(body);
+
+    QPalette palette = m_client->palette();
+    palette.setColor(QPalette::WindowText, spec.textColor ? toQColor(*spec.textColor)
+                                                          : sysColor(COLOR_WINDOWTEXT));
+    palette.setColor(QPalette::Window, spec.backgroundColor ? toQColor(*spec.backgroundColor)
+                                                            : sysColor(COLOR_WINDOW));
+    m_client->setPalette(palette);
+    m_client->setAutoFillBackground(true);
+    m_client->installEventFilter(this);
+
+    if (!spec.icon.empty())
+        setWindowIcon(loadIcon(spec.icon));
+
+    if (spec.menu != nullptr) {
+        m_menu = spec.menu;
+        setMenuBar(m_menu);
+    }
+
+    // The close box is the window manager's; Alt+F4 is its shortcut there, and
+    // the kit's own where no window manager runs.
+    auto* altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    altF4->setObjectName(QStringLiteral("close_shortcut"));
+    altF4->setContext(Qt::WindowShortcut);
+    connect(altF4, &QShortcut::activated, this, &TWindow::end);
+
+    setGeometry(spec.left, spec.top, spec.right - spec.left, spec.bottom - spec.top);
+}
+
+TWindow::~TWindow() = default;
+
+void TWindow::attachBar(TBar* bar)
+{
+    m_bar = bar;
+    layoutBar();
+    bar->raise();
+}
+
+void TWindow::attachMsgBar(TMsgBar* msgBar)
+{
+    m_msgBar = msgBar;
+    if (auto* layout = qobject_cast<QVBoxLayout*>(centralWidget()->layout()))
+        layout->addWidget(msgBar, 0);
+}
+
+void TWindow::layoutBar()
+{
+    if (m_bar == nullptr)
+        return;
+    m_bar->setGeometry(0, 0, m_client->width(), m_bar->sizeHint().height());
+}
+
+bool TWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_client && event->type() == QEvent::Resize)
+        layoutBar();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TWindow::center()
+{
+    QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->geometry();
+    const QRect restored = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    QRect placed(QPoint(0, 0), restored.size());
+    placed.moveCenter(area.center());
+    if (isMaximized() || isMinimized()) {
+        // The restored place of a maximised window is kept by Qt; it takes a
+        // new one only while the window is normal.
+        const Qt::WindowStates state = windowState();
+        setWindowState(Qt::WindowNoState);
+        setGeometry(placed);
+        setWindowState(state);
+    } else {
+        setGeometry(placed);
+    }
+}
+
+void TWindow::showWindow(Show how)
+{
+    switch (how) {
+    case Show::Normal: show(); break;
+    case Show::Maximized: showMaximized(); break;
+    case Show::Minimized: showMinimized(); break;
+    }
+}
+
+void TWindow::activate(Show how, const std::function<void()>& onInit)
+{
+    showWindow(how);
+    // Paint first, take no input: onInit runs before the operator can act.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (onInit)
+        runAction(onInit);
+    if (!isVisible())
+        return;
+    QEventLoop loop;
+    connect(this, &TWindow::closed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TWindow::end()
+{
+    close();
+}
+
+void TWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+}  // namespace kit

@@ -1,0 +1,364 @@
+#include "link/serial/comm_port.h"
+
+#include "platform/win/error.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+namespace serial {
+
+namespace {
+
+// Driver error codes.
+constexpr std::int32_t kBaudRateRefused = 1;
+constexpr std::int32_t kStopBitsRefused = 3;
+constexpr std::int32_t kParityRefused = 4;
+constexpr std::int32_t kByteSizeRefused = 5;
+constexpr std::int32_t kRenameWhileOpen = 6;
+constexpr std::int32_t kNotOpen = 7;
+constexpr std::int32_t kCreateFailed = 8;
+constexpr std::int32_t kWriteFailed = 9;
+constexpr std::int32_t kReadFailed = 10;
+constexpr std::int32_t kCloseFailed = 11;
+constexpr std::int32_t kPurgeFailed = 12;
+constexpr std::int32_t kGetStateFailed = 14;
+constexpr std::int32_t kSetStateFailed = 15;
+constexpr std::int32_t kSetupFailed = 16;
+constexpr std::int32_t kTimeoutsFailed = 17;
+constexpr std::int32_t kClearErrorFailed = 18;
+
+constexpr win::DWORD kInputQueue = 32768;
+constexpr win::DWORD kOutputQueue = 9216;
+
+ECommError commError(std::int32_t code)
+{
+    return ECommError{code, win::GetLastError()};
+}
+
+// The diagnostics of a failed open, in code page 850 ("ã" 0xC6, "Ã" 0xC7).
+const char* openDiagnostic(std::int32_t code)
+{
+    switch (code) {
+    case kCreateFailed: return " Porta n\xC6o pode ser aberta";
+    case kGetStateFailed: return " N\xC7o pude pegar estado da porta";
+    case kSetStateFailed: return "N\xC7o pude ajustar os parametros da porta";
+    case kSetupFailed: return "n\xC6o pude ajustar os buffers da porta";
+    default: return nullptr;
+    }
+}
+
+TCommPort g_port;
+
+} // namespace
+
+TCommPort::TCommPort() : PortName("COM1")
+{
+    Dcb.DCBlength = sizeof(win::DCB);
+    Dcb.BaudRate = 9600;
+    Dcb.ByteSize = 8;
+    Dcb.Parity = win::NOPARITY;
+    Dcb.StopBits = win::ONESTOPBIT;
+}
+
+TCommPort::~TCommPort()
+{
+    try {
+        Close();
+    } catch (const ECommError&) {
+        // Nothing is left to report to at exit.
+    }
+}
+
+void TCommPort::Open()
+{
+    if (Opened)
+        return;
+    const win::DWORD baud = Dcb.BaudRate;
+    const win::BYTE size = Dcb.ByteSize;
+    const win::BYTE parity = Dcb.Parity;
+    const win::BYTE stop = Dcb.StopBits;
+
+    const win::CommApi& api = win::commApi();
+    Handle = api.CreateFileA(PortName.c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING,
+                             0, nullptr);
+    if (Handle == win::INVALID_HANDLE_VALUE)
+        throw commError(kCreateFailed);
+
+    // The record is made after the close, as the system error it carries
+    // is read then.
+    auto closeAndRaise = [&](std::int32_t code) {
+        api.CloseHandle(Handle);
+        throw commError(code);
+    };
+    if (!api.GetCommState(Handle, &Dcb))
+        closeAndRaise(kGetStateFailed);
+    // The stored settings over the port's own state for everything else.
+    Dcb.BaudRate = baud;
+    Dcb.ByteSize = size;
+    Dcb.Parity = parity;
+    Dcb.StopBits = stop;
+    if (!api.SetCommState(Handle, &Dcb))
+        closeAndRaise(kSetStateFailed);
+    if (!api.SetupComm(Handle, kInputQueue, kOutputQueue))
+        closeAndRaise(kSetupFailed);
+    Timeouts.ReadIntervalTimeout = 15;
+    Timeouts.ReadTotalTimeoutMultiplier = 1;
+    Timeouts.ReadTotalTimeoutConstant = 250;
+    Timeouts.WriteTotalTimeoutMultiplier = 1;
+    Timeouts.WriteTotalTimeoutConstant = 250;
+    if (!api.SetCommTimeouts(Handle, &Timeouts))
+        closeAndRaise(kTimeoutsFailed);
+    Opened = true;
+}
+
+void TCommPort::Close()
+{
+    if (!Opened)
+        return;
+    if (!win::commApi().CloseHandle(Handle))
+        throw commError(kCloseFailed);
+    Opened = false;
+}
+
+void TCommPort::SetBaudRate(std::uint32_t baudRate)
+{
+    const win::DWORD previous = Dcb.BaudRate;
+    Dcb.BaudRate = baudRate;
+    if (!Opened)
+        return;
+    if (!win::commApi().SetCommState(Handle, &Dcb)) {
+        Dcb.BaudRate = previous;
+        throw commError(kBaudRateRefused);
+    }
+}
+
+void TCommPort::setDcbField(std::uint8_t win::DCB::*field, std::uint8_t value, std::int32_t code)
+{
+    const std::uint8_t previous = Dcb.*field;
+    Dcb.*field = value;
+    if (!Opened)
+        return;
+    if (!win::commApi().SetCommState(Handle, &Dcb)) {
+        Dcb.*field = previous;
+        throw commError(code);
+    }
+}
+
+void TCommPort::SetByteSize(std::uint8_t dataBits)
+{
+    setDcbField(&win::DCB::ByteSize, dataBits, kByteSizeRefused);
+}
+
+void TCommPort::SetParity(std::uint8_t parity)
+{
+    setDcbField(&win::DCB::Parity, parity, kParityRefused);
+}
+
+void TCommPort::SetStopBits(std::uint8_t stopBits)
+{
+    setDcbField(&win::DCB::StopBits, stopBits, kStopBitsRefused);
+}
+
+void TCommPort::SetPortName(const std::string& name)
+{
+    if (Opened)
+        throw commError(kRenameWhileOpen);
+    PortName = name;
+}
+
+void TCommPort::Write(std::string_view text)
+{
+    if (!Opened)
+        throw commError(kNotOpen);
+    text = text.substr(0, text.find('\0'));
+    win::DWORD written = 0;
+    // The count written is not looked at: a write its time-out ends early
+    // counts as done.
+    if (!win::commApi().WriteFile(Handle, text.data(), static_cast<win::DWORD>(text.size()), &written, nullptr))
+        throw commError(kWriteFailed);
+}
+
+std::uint32_t TCommPort::Read(char* buffer, std::uint32_t count)
+{
+    if (!Opened)
+        throw commError(kNotOpen);
+    win::DWORD got = 0;
+    if (!win::commApi().ReadFile(Handle, buffer, count, &got, nullptr))
+        throw commError(kReadFailed);
+    if (got < count)
+        buffer[got] = '\0';
+    return got;
+}
+
+void TCommPort::PurgeOutput()
+{
+    if (!Opened)
+        throw commError(kNotOpen);
+    if (!win::commApi().PurgeComm(Handle, win::PURGE_TXCLEAR))
+        throw commError(kPurgeFailed);
+}
+
+std::uint32_t TCommPort::InputCount()
+{
+    if (!Opened)
+        throw commError(kNotOpen);
+    win::DWORD errors = 0;
+    win::COMSTAT stat{};
+    if (!win::commApi().ClearCommError(Handle, &errors, &stat))
+        throw commError(kClearErrorFailed);
+    return stat.cbInQue;
+}
+
+std::uint32_t TCommPort::OutputCount()
+{
+    if (!Opened)
+        throw commError(kNotOpen);
+    win::DWORD errors = 0;
+    win::COMSTAT stat{};
+    if (!win::commApi().ClearCommError(Handle, &errors, &stat))
+        throw commError(kClearErrorFailed);
+    return stat.cbOutQue;
+}
+
+TCommPort& commPort()
+{
+    return g_port;
+}
+
+bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int stopBits, long bufferSize)
+{
+    TCommPort& p = g_port;
+    bool result = true;
+    // A refused rename or setting leaves no port open behind a false result:
+    // the caller does not close after false, and an open port would refuse
+    // every later rename until the program ends.
+    auto refuse = [&] {
+        result = false;
+        try {
+            p.Close();
+        } catch (const ECommError&) {
+        }
+    };
+
+    try {
+        p.SetPortName(port);
+    } catch (const ECommError&) {
+        refuse();
+    }
+    if (result) {
+        try {
+            p.Open();
+        } catch (const ECommError& e) {
+            if (const char* text = openDiagnostic(e.ErrorCode)) {
+                std::fputs(text, stdout);
+                std::fflush(stdout);
+            }
+            result = false;
+        }
+    }
+    // On a closed port the settings below are only stored for the next Open.
+    try {
+        p.SetBaudRate(static_cast<std::uint32_t>(baud));
+    } catch (const ECommError&) {
+        refuse();
+    }
+    try {
+        switch (static_cast<std::uint8_t>(parity)) {
+        case 0: p.SetParity(win::NOPARITY); break;
+        case 1: p.SetParity(win::ODDPARITY); break;
+        case 2: p.SetParity(win::MARKPARITY); break;
+        case 3: p.SetParity(win::EVENPARITY); break;
+        default: break; // parity left as it was
+        }
+    } catch (const ECommError&) {
+        refuse();
+    }
+    try {
+        p.SetByteSize(static_cast<std::uint8_t>(dataBits));
+    } catch (const ECommError&) {
+        refuse();
+    }
+    try {
+        switch (static_cast<std::uint8_t>(stopBits)) {
+        case 1: p.SetStopBits(win::ONESTOPBIT); break;
+        case 2: p.SetStopBits(win::TWOSTOPBITS); break;
+        default: p.SetStopBits(win::ONE5STOPBITS); break;
+        }
+    } catch (const ECommError&) {
+        refuse();
+    }
+    p.BufferSize = static_cast<std::int32_t>(bufferSize);
+    return result;
+}
+
+bool OUTCHR(std::string_view text)
+{
+    try {
+        g_port.Write(text);
+        return true;
+    } catch (const ECommError&) {
+        return false;
+    }
+}
+
+void UNINT_PORT(std::string_view /*ignored*/)
+{
+    try {
+        g_port.Close();
+    } catch (const ECommError&) {
+        // The port stays open; nothing is reported.
+    }
+}
+
+void PURGE_PORT()
+{
+    try {
+        g_port.PurgeOutput();
+    } catch (const ECommError&) {
+    }
+}
+
+bool ISOPEN_PORT()
+{
+    return g_port.isOpened();
+}
+
+std::string INCHR(long count)
+{
+    if (count <= 0)
+        return {};
+    const auto wanted = static_cast<std::uint32_t>(
+        std::min<unsigned long>(static_cast<unsigned long>(count), std::numeric_limits<std::uint32_t>::max()));
+    try {
+        std::string buffer(wanted, '\0');
+        const std::uint32_t got = g_port.Read(buffer.data(), wanted);
+        buffer.resize(got);
+        return buffer.substr(0, buffer.find('\0'));
+    } catch (const ECommError&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {}; // a count no buffer can hold reads nothing
+    }
+}
+
+long INQUEUE_PORT()
+{
+    try {
+        return static_cast<long>(g_port.InputCount());
+    } catch (const ECommError&) {
+        return 0;
+    }
+}
+
+long OUTQUEUE_PORT()
+{
+    try {
+        return static_cast<long>(g_port.OutputCount());
+    } catch (const ECommError&) {
+        return 0;
+    }
+}
+
+} // namespace serial

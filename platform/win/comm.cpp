@@ -482,8 +482,10 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
             lastByte = Clock::now();
             continue;
         }
+        // A raw line without data reports EAGAIN; an end of file is a
+        // device that hung up.
         if (n == 0)
-            break; // end of the line: nothing more will arrive
+            return failErrno(EIO);
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN)

@@ -101,6 +101,18 @@ std::optional<termios> PseudoTerminal::slaveSettings() const
     return t;
 }
 
+bool PseudoTerminal::holdsControlFlags(tcflag_t set, tcflag_t clear)
+{
+    PseudoTerminal scratch;
+    termios t{};
+    if (!scratch.ok() || ::tcgetattr(scratch.m_slave, &t) != 0)
+        return false;
+    t.c_cflag = (t.c_cflag & ~clear) | set;
+    termios back{};
+    return ::tcsetattr(scratch.m_slave, TCSANOW, &t) == 0 && ::tcgetattr(scratch.m_slave, &back) == 0 &&
+           (back.c_cflag & (set | clear)) == set;
+}
+
 void PseudoTerminal::unplug()
 {
     if (m_master >= 0)
@@ -139,7 +151,7 @@ LineSettings decodeLine(const termios& t)
     else
         s.parity = (t.c_cflag & PARODD) ? 'O' : 'E';
     s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
-    s.raw = !(t.c_lflag & (ICANON | ECHO | ECHOE | ECHONL | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
+    s.raw = !(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
             !(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK));
     s.flowControl = (t.c_cflag & CRTSCTS) || (t.c_iflag & (IXON | IXOFF));
     s.receiverOn = (t.c_cflag & CREAD) && (t.c_cflag & CLOCAL);

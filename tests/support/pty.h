@@ -26,6 +26,8 @@ public:
     [[nodiscard]] const std::string& error() const { return m_error; }
     [[nodiscard]] const std::string& slaveName() const { return m_slaveName; }
     [[nodiscard]] int masterFd() const { return m_master; }
+    // The helper's own descriptor of the slave (for ioctls on the slave side).
+    [[nodiscard]] int slaveFd() const { return m_slave; }
 
     // What arrives from the slave side: returns as soon as `count` bytes
     // have come, or with what came when `limit` has passed.
@@ -36,6 +38,11 @@ public:
 
     // The slave's line settings as they are now.
     [[nodiscard]] std::optional<termios> slaveSettings() const;
+
+    // Whether this kernel's pseudo-terminals hold the given c_cflag bits
+    // (CSIZE, PARENB, ...): some keep every pseudo-terminal at 8 data bits
+    // without parity. Tried on a scratch terminal of its own.
+    [[nodiscard]] static bool holdsControlFlags(tcflag_t set, tcflag_t clear);
 
     // Closes the master end: for whoever holds the slave the device is gone,
     // as an unplugged adapter is.

@@ -80,15 +80,24 @@ public:
     }
     int port() const { return boundPort(m_fd.get()); }
 
-    // Waits for the next connection.
-    Fd accept()
+    // Waits for the next connection; an empty Fd when none comes within the
+    // limit, so a test whose connection never happens fails instead of hanging.
+    Fd accept(int limitMs = 15000)
     {
+        pollfd p{};
+        p.fd = m_fd.get();
+        p.events = POLLIN;
+        int n = 0;
+        while ((n = ::poll(&p, 1, limitMs)) < 0 && errno == EINTR) {
+        }
+        if (n <= 0)
+            return Fd();
         for (;;) {
             const int fd = ::accept4(m_fd.get(), nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0)
                 return Fd(fd);
             if (errno != EINTR)
-                throw std::runtime_error("accept failed");
+                return Fd();
         }
     }
 
@@ -111,6 +120,8 @@ private:
 inline std::string readAll(int fd, std::size_t chunk = 65536)
 {
     std::string all;
+    if (fd < 0)
+        return all;
     std::string buf(chunk, '\0');
     for (;;) {
         const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);

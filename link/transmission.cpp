@@ -1,0 +1,83 @@
+#include "link/transmission.h"
+
+#include "link/pause.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/workspace.h"
+#include "platform/kit/msg_box.h"
+#include "platform/net/tcp_connection.h"
+
+#include <cmath>
+#include <string_view>
+
+namespace lnk {
+
+namespace {
+
+constexpr const char* kInformationTitle = "  Informação ";
+constexpr const char* kAttentionTitle = "Atenção";
+
+bool reportAsked(const std::optional<std::string>& flag)
+{
+    return flag.has_value() && *flag == "S";
+}
+
+std::string trimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+struct Endpoint {
+    std::string address;
+    int port = 0;
+};
+
+Endpoint configuredEndpoint()
+{
+    Endpoint e;
+    const dbf::Table* cfg = dbf::workspace().table("CFG");
+    if (cfg == nullptr)
+        return e;
+    e.address = trimBlanks(cfg->text("endTCPIP"));
+    // The field holds two digits; a value no port can have is taken as 0,
+    // which the connection refuses.
+    const double port = cfg->number("nPortaIP");
+    if (std::isfinite(port) && port > 0 && port <= 65535)
+        e.port = static_cast<int>(std::lround(port));
+    return e;
+}
+
+} // namespace
+
+std::string byteCountText(long count)
+{
+    std::string digits = std::to_string(count);
+    if (digits.size() > 4)
+        digits = "****";
+    return std::string(4 - digits.size(), ' ') + digits + " bytes Transmitidos   ";
+}
+
+bool COMUNICAPAINELTCPIP(const std::string& XLINHA, std::optional<std::string> XRETORNO)
+{
+    const Endpoint endpoint = configuredEndpoint();
+    net::startup();
+    net::TcpConnection connection = net::TcpConnection::connectTo(endpoint.address, endpoint.port);
+
+    if (connection.errorCode() != 0) {
+        kit::MSGINFO("Erro na Conexão !!!  ", kAttentionTitle);
+    } else if (connection.sendAll(XLINHA) <= 0) {
+        kit::MSGINFO("Erro na transmissão de dados  ", kAttentionTitle);
+    } else {
+        blockingPause();
+        if (reportAsked(XRETORNO))
+            kit::MSGINFO(byteCountText(connection.byteCount()), kInformationTitle);
+    }
+
+    connection.close();
+    return true;
+}
+
+} // namespace lnk

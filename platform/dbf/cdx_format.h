@@ -86,12 +86,16 @@ struct Tag {
     bool descending = false;
     bool unique = false;
     bool character = false; // blank-filled keys; else zero-filled
+    std::uint32_t root = 0;  // offset of the root page, as read
 };
 
-// Reads the first order of a CDX file (the lowest tag-header offset) and all
-// its keys in order. Checks every offset, count and length; a tree that loops
-// or points outside the file is reported, never followed.
-Status decode(std::span<const std::uint8_t> file, const std::string& name, Tag& tag, std::vector<Entry>& entries);
+// Reads the header of the first order of a CDX file (the lowest tag-header
+// offset, which is the order created first).
+Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Tag& tag);
+// Reads every key of that order in order; tag.character chooses the fill
+// byte. Checks every offset, count and length: a tree that loops or points
+// outside the file is reported, never followed.
+Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries);
 
 // A whole CDX file holding `tag` with the sorted `entries`.
 std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries);

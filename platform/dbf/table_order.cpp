@@ -94,8 +94,7 @@ Status Table::attachIndex(const std::string& rawPath)
 
     Order order;
     order.path = path;
-    std::vector<cdx::Entry> stored;
-    st = cdx::decode(bytes, path, order.tag, stored);
+    st = cdx::decodeTag(bytes, path, order.tag);
     if (!st.ok())
         return st;
     if (!order.tag.forExpression.empty())
@@ -110,6 +109,10 @@ Status Table::attachIndex(const std::string& rawPath)
         return Status(Error::Corrupt, path + ": key length " + std::to_string(order.tag.keyLength) + " does not fit field " + f.name);
     order.tag.character = f.type == FieldType::Character;
     order.descending = order.tag.descending;
+    std::vector<cdx::Entry> stored;
+    st = cdx::decodeKeys(bytes, path, order.tag, stored);
+    if (!st.ok())
+        return st;
 
     std::optional<Order> previous = std::move(d.order);
     d.order = std::move(order);

@@ -1,5 +1,9 @@
 #include "dbf_test_util.h"
 
+#include "platform/dbf/table.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -19,6 +23,17 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+std::vector<std::uint32_t> walk(Table& t)
+{
+    std::vector<std::uint32_t> recs;
+    EXPECT_TRUE(t.goTop().ok());
+    while (!t.eof() && recs.size() <= t.recCount()) {
+        recs.push_back(t.recNo());
+        EXPECT_TRUE(t.skip().ok());
+    }
+    return recs;
 }
 
 std::vector<FieldDef> lineFields()

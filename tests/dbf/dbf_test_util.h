@@ -7,7 +7,14 @@
 #include <string>
 #include <vector>
 
+namespace dbf {
+class Table;
+}
+
 namespace dbf::test {
+
+// Record numbers of a walk in the current order from the top.
+std::vector<std::uint32_t> walk(Table& t);
 
 // A private directory under the system's temporary directory, removed with
 // everything in it when the object goes.

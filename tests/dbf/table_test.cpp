@@ -13,17 +13,7 @@ namespace {
 
 using test::TempDir;
 
-// Positions of the walk in the current order, from the top.
-std::vector<std::uint32_t> walk(Table& t)
-{
-    std::vector<std::uint32_t> recs;
-    EXPECT_TRUE(t.goTop().ok());
-    while (!t.eof()) {
-        recs.push_back(t.recNo());
-        EXPECT_TRUE(t.skip().ok());
-    }
-    return recs;
-}
+using test::walk;
 
 class TableTest : public ::testing::Test {
 protected:

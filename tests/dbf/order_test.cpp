@@ -1,0 +1,229 @@
+#include "dbf_test_util.h"
+
+#include "platform/dbf/table.h"
+#include "platform/dbf/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dbf {
+namespace {
+
+using test::TempDir;
+using test::walk;
+
+class OrderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.file("ARQ001.DBC");
+        index = dir.file("ARQ001.I01");
+        ASSERT_TRUE(createTable(path, test::lineFields()).ok());
+        ASSERT_TRUE(ws.open("ARQ", path).ok());
+    }
+
+    Table& t() { return *ws.table("ARQ"); }
+
+    void appendLines(const std::vector<int>& positions)
+    {
+        for (int p : positions) {
+            ASSERT_TRUE(t().append().ok());
+            ASSERT_TRUE(t().putNumber("posicao", p).ok());
+        }
+    }
+
+    std::vector<int> positionsInOrder()
+    {
+        std::vector<int> out;
+        for (std::uint32_t r : walk(t())) {
+            EXPECT_TRUE(t().goTo(r).ok());
+            out.push_back(static_cast<int>(t().number("posicao")));
+        }
+        return out;
+    }
+
+    void reopenWithIndex()
+    {
+        ASSERT_TRUE(ws.closeAll().ok());
+        ASSERT_TRUE(ws.open("ARQ", path).ok());
+        Status st = t().attachIndex(index);
+        ASSERT_TRUE(st.ok()) << st.message();
+        EXPECT_FALSE(t().orderRebuilt());
+    }
+
+    TempDir dir;
+    std::string path;
+    std::string index;
+    Workspace ws;
+};
+
+TEST_F(OrderTest, EmptyIndexMatchesTheReferenceEngineByteForByte)
+{
+    ASSERT_TRUE(t().createIndex(index, "posicao").ok());
+    ASSERT_TRUE(ws.closeAll().ok());
+    EXPECT_EQ(test::readBytes(index), test::readBytes(test::fixture("ARQ001.I01")));
+}
+
+TEST_F(OrderTest, BuildVisitsEveryRecordAndCanBeStopped)
+{
+    appendLines({5, 3, 9});
+    std::vector<std::uint32_t> seen;
+    ASSERT_TRUE(t().createIndex(index, "POSICAO", [&](std::uint32_t r) { seen.push_back(r); return true; }).ok());
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{3, 5, 9}));
+
+    const std::string other = dir.file("OTHER.I01");
+    Status st = t().createIndex(other, "posicao", [](std::uint32_t r) { return r < 2; });
+    EXPECT_EQ(st.code(), Error::Stopped);
+    EXPECT_FALSE(fileExists(other));
+    EXPECT_TRUE(t().hasOrder()); // the earlier order still governs
+}
+
+TEST_F(OrderTest, UnknownKeyFieldIsRefused)
+{
+    EXPECT_EQ(t().createIndex(index, "nada").code(), Error::NoSuchField);
+    EXPECT_FALSE(t().hasOrder());
+}
+
+TEST_F(OrderTest, OrderFollowsAppendsAssignmentsDeletesPackAndZap)
+{
+    ASSERT_TRUE(t().createIndex(index, "posicao").ok());
+    appendLines({4, 2, 8, 6});
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{2, 4, 6, 8}));
+    ASSERT_TRUE(t().goTo(3).ok());
+    ASSERT_TRUE(t().putNumber("posicao", 1).ok());
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 2, 4, 6}));
+    ASSERT_TRUE(t().goTo(2).ok());
+    ASSERT_TRUE(t().deleteRecord().ok());
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 4, 6}));
+    ASSERT_TRUE(t().commit().ok());
+    reopenWithIndex();
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 4, 6}));
+    ASSERT_TRUE(t().pack().ok());
+    EXPECT_EQ(t().recCount(), 3u);
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 4, 6}));
+    reopenWithIndex();
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 4, 6}));
+    ASSERT_TRUE(t().zap().ok());
+    EXPECT_TRUE(positionsInOrder().empty());
+    reopenWithIndex();
+    EXPECT_EQ(t().recCount(), 0u);
+}
+
+// The line editor's insert: walk descending and raise every position at or
+// above the new one; a raised line must not be met again.
+TEST_F(OrderTest, InsertWalkDescendingRaisesEachLineOnce)
+{
+    ASSERT_TRUE(t().createIndex(index, "posicao").ok());
+    appendLines({1, 2, 3, 3, 4, 5});
+    t().setDescending(true);
+    int visits = 0;
+    ASSERT_TRUE(t().goTop().ok());
+    while (!t().eof()) {
+        ASSERT_LT(++visits, 20);
+        if (t().number("posicao") >= 3) {
+            ASSERT_TRUE(t().putNumber("posicao", t().number("posicao") + 1).ok());
+        }
+        ASSERT_TRUE(t().skip().ok());
+    }
+    EXPECT_EQ(visits, 6);
+    ASSERT_TRUE(t().append().ok());
+    ASSERT_TRUE(t().putNumber("posicao", 3).ok());
+    ASSERT_TRUE(t().commit().ok());
+    t().setDescending(false);
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 2, 3, 4, 4, 5, 6}));
+    reopenWithIndex();
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 2, 3, 4, 4, 5, 6}));
+}
+
+TEST_F(OrderTest, ManyKeysGiveSeveralLevelsThatReadBack)
+{
+    ASSERT_TRUE(ws.closeAll().ok());
+    ASSERT_TRUE(createTable(dir.file("BIG.DBF"), {{"posicao", FieldType::Numeric, 6, 0}}).ok());
+    ASSERT_TRUE(ws.open("ARQ", dir.file("BIG.DBF")).ok());
+    // Scrambled keys with repeats; past 65535 records the leaves need wider entries.
+    const std::uint32_t n = 70000;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(t().append().ok());
+        ASSERT_TRUE(t().putNumber("posicao", static_cast<double>((i * 7919u) % 5003u)).ok());
+    }
+    ASSERT_TRUE(t().createIndex(dir.file("BIG.CDX"), "posicao").ok());
+    ASSERT_TRUE(ws.closeAll().ok());
+    EXPECT_GT(test::readBytes(dir.file("BIG.CDX")).size(), 200u * 512u);
+    ASSERT_TRUE(ws.open("ARQ", dir.file("BIG.DBF")).ok());
+    ASSERT_TRUE(t().attachIndex(dir.file("BIG.CDX")).ok());
+    EXPECT_FALSE(t().orderRebuilt());
+    EXPECT_EQ(t().keyCount(), n);
+    ASSERT_TRUE(t().goBottom().ok());
+    EXPECT_EQ(t().number("posicao"), 5002);
+}
+
+TEST_F(OrderTest, OrderThatDisagreesWithItsTableIsRebuilt)
+{
+    ASSERT_TRUE(t().createIndex(index, "posicao").ok());
+    appendLines({3, 1, 2});
+    ASSERT_TRUE(ws.closeAll().ok());
+    const std::vector<std::uint8_t> good = test::readBytes(index);
+
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"record appended by another program", [&] {
+             Workspace other;
+             ASSERT_TRUE(other.open("X", path).ok());
+             ASSERT_TRUE(other.table("X")->append().ok());
+         }},
+        {"key changed without the index", [&] {
+             Workspace other;
+             ASSERT_TRUE(other.open("X", path).ok());
+             ASSERT_TRUE(other.table("X")->goTo(1).ok());
+             ASSERT_TRUE(other.table("X")->putNumber("posicao", 0).ok());
+         }},
+        {"records removed", [&] {
+             Workspace other;
+             ASSERT_TRUE(other.open("X", path).ok());
+             ASSERT_TRUE(other.table("X")->zap().ok());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeBytes(index, good);
+        c.damage();
+        ASSERT_TRUE(ws.open("ARQ", path).ok());
+        ASSERT_TRUE(t().attachIndex(index).ok());
+        EXPECT_TRUE(t().orderRebuilt());
+        std::vector<int> expected = positionsInOrder();
+        EXPECT_TRUE(std::is_sorted(expected.begin(), expected.end()));
+        EXPECT_EQ(expected.size(), t().recCount());
+        ASSERT_TRUE(ws.closeAll().ok());
+        ASSERT_TRUE(ws.open("ARQ", path).ok());
+        ASSERT_TRUE(t().attachIndex(index).ok());
+        EXPECT_FALSE(t().orderRebuilt()); // the rebuilt file was written
+        ASSERT_TRUE(ws.closeAll().ok());
+    }
+}
+
+TEST_F(OrderTest, IndexOfAnyExtensionAttaches)
+{
+    appendLines({2, 1});
+    ASSERT_TRUE(t().createIndex(dir.file("lines.order"), "posicao").ok());
+    ASSERT_TRUE(ws.closeAll().ok());
+    ASSERT_TRUE(ws.open("ARQ", path).ok());
+    ASSERT_TRUE(t().attachIndex(dir.file("lines.order")).ok());
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(t().goBottom().ok());
+    ASSERT_TRUE(t().skip().ok());
+    EXPECT_EQ(t().keyNo(), 0u);
+    ASSERT_TRUE(t().goTop().ok());
+    EXPECT_EQ(t().keyNo(), 1u);
+    EXPECT_EQ(t().recNo(), 2u);
+}
+
+} // namespace
+} // namespace dbf

@@ -212,8 +212,16 @@ TEST(DataFiles, EachMissingFileIsMadeAlone)
         if (missing.starts_with("ARQ0") && missing.ends_with(".DBC"))
             made.insert(missing.substr(0, 6) + ".I01");
         for (const auto& [name, bytes] : before) {
-            if (!made.count(name))
+            if (!made.count(name)) {
                 EXPECT_TRUE(sameBytes(after.at(name), bytes)) << name << " changed";
+            }
+        }
+        // A new table is what a first start writes: the reference configuration
+        // and send table, or an empty line table.
+        if (!missing.ends_with(".I01")) {
+            const std::string like = missing.starts_with("ARQ0") ? "ARQ001.DBC" : missing;
+            EXPECT_TRUE(sameBytes(withoutDate(after.at(missing)),
+                                  withoutDate(readFile(storetest::fixtureDir() / like))));
         }
         expectNothingOpen();
         (void)dbf::workspace().closeAll();

@@ -22,13 +22,12 @@ class TBar;
 class TMenu;
 class TMsgBar;
 
-// Window styles, by the values the screens give.
+// Window styles, by the values the screens give. (The scroll-bar and border
+// styles are the entry fields' and live with them.)
 inline constexpr std::uint32_t WS_OVERLAPPED = 0x00000000;
 inline constexpr std::uint32_t WS_POPUP = 0x80000000;
 inline constexpr std::uint32_t WS_CLIPCHILDREN = 0x02000000;
 inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
-inline constexpr std::uint32_t WS_VSCROLL = 0x00200000;
-inline constexpr std::uint32_t WS_HSCROLL = 0x00100000;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
 inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
 inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;

@@ -1,0 +1,96 @@
+#include "platform/kit/menu.h"
+#include "platform/kit/window.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct MenuWindow {
+    MenuWindow()
+    {
+        menu = new kit::TMenu;
+        for (const char* caption :
+             {"  Painel de Mensagens  ", "  Configurações do Painel", "  Sistema  "}) {
+            kit::TMenuPopup* popup = menu->addPopup(caption);
+            popup->addSeparatorLine();
+            for (int n = 1; n <= 3; ++n) {
+                const std::string item = std::string(caption) + " item " + std::to_string(n);
+                popup->addItem(item, [this, item] { ran.push_back(item); });
+            }
+            popup->addSeparatorLine();
+        }
+        kit::WindowSpec spec;
+        spec.bottom = 550;
+        spec.right = 750;
+        spec.title = "janela";
+        spec.menu = menu;
+        window = std::make_unique<kit::TWindow>(spec);
+        window->show();
+    }
+
+    kit::TMenu* menu = nullptr;
+    std::unique_ptr<kit::TWindow> window;
+    std::vector<std::string> ran;
+};
+
+TEST(Menu, CaptionsKeepTheirBlanksAndDropDownsTheirSeparators)
+{
+    MenuWindow w;
+    const QList<QAction*> titles = w.menu->actions();
+    ASSERT_EQ(titles.size(), 3);
+    const char* expected[] = {"  Painel de Mensagens  ", "  Configurações do Painel",
+                              "  Sistema  "};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i]);
+        EXPECT_EQ(titles[i]->text(), QString::fromUtf8(expected[i]));
+        QMenu* popup = titles[i]->menu();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_FALSE(popup->objectName().isEmpty());
+        const QList<QAction*> items = popup->actions();
+        ASSERT_EQ(items.size(), 5);
+        EXPECT_TRUE(items.front()->isSeparator());
+        EXPECT_TRUE(items.back()->isSeparator());
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_FALSE(items[n]->isSeparator());
+            EXPECT_TRUE(items[n]->isEnabled());
+            EXPECT_FALSE(items[n]->isChecked());
+            EXPECT_FALSE(items[n]->objectName().isEmpty());
+        }
+    }
+    // The blanks take room on the bar as they would on screen.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    const QFontMetrics metrics(w.menu->font());
+    EXPECT_GE(w.menu->actionGeometry(titles[2]).width(),
+              metrics.horizontalAdvance(QStringLiteral("  Sistema  ")));
+}
+
+TEST(Menu, ClickingAnItemRunsItsAction)
+{
+    MenuWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    QAction* title = w.menu->actions()[1];
+    QTest::mouseClick(w.menu, Qt::LeftButton, {}, w.menu->actionGeometry(title).center());
+    QMenu* popup = title->menu();
+    QTRY_VERIFY(popup->isVisible());
+    QAction* second = popup->actions()[2];
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(second).center());
+    ASSERT_EQ(w.ran.size(), 1u);
+    EXPECT_EQ(w.ran[0], "  Configurações do Painel item 2");
+    QTRY_VERIFY(!popup->isVisible());
+}
+
+TEST(Menu, AmpersandIsShownNotTakenAsAMnemonic)
+{
+    EXPECT_EQ(kit::menuText("Dados & Hora"), QStringLiteral("Dados && Hora"));
+    kit::TMenu menu;
+    kit::TMenuPopup* popup = menu.addPopup("A&B");
+    EXPECT_EQ(popup->title(), QStringLiteral("A&&B"));
+}
+
+}  // namespace

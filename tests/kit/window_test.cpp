@@ -1,0 +1,153 @@
+#include "platform/kit/bitmap.h"
+#include "platform/kit/menu.h"
+#include "platform/kit/window.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+kit::WindowSpec mainSpec()
+{
+    kit::WindowSpec spec;
+    spec.top = 0;
+    spec.left = 0;
+    spec.bottom = 550;
+    spec.right = 750;
+    spec.title = "  Lumora 1.09  Sistema Gerenciador de Painel Eletronico";
+    spec.style = kit::WS_OVERLAPPEDWINDOW | kit::WS_CLIPCHILDREN;
+    spec.textColor = 0;
+    spec.backgroundColor = 7280169;
+    spec.icon = "quiveral";
+    return spec;
+}
+
+QRect centred(QSize size)
+{
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(QGuiApplication::primaryScreen()->geometry().center());
+    return r;
+}
+
+TEST(Window, TitleStyleColoursAndIcon)
+{
+    kit::TWindow window(mainSpec());
+    EXPECT_EQ(window.windowTitle(),
+              QString::fromUtf8("  Lumora 1.09  Sistema Gerenciador de Painel Eletronico"));
+    const Qt::WindowFlags flags = window.windowFlags();
+    for (auto hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                      Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint}) {
+        EXPECT_TRUE(flags.testFlag(hint)) << int(hint);
+    }
+    EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.size(), QSize(750, 550));
+    const QPalette palette = window.clientArea()->palette();
+    EXPECT_EQ(palette.color(QPalette::Window), QColor(41, 22, 111));
+    EXPECT_EQ(palette.color(QPalette::WindowText), QColor(0, 0, 0));
+    EXPECT_TRUE(window.clientArea()->autoFillBackground());
+    EXPECT_FALSE(window.windowIcon().isNull());
+    EXPECT_FALSE(window.objectName().isEmpty());
+    EXPECT_FALSE(window.clientArea()->objectName().isEmpty());
+}
+
+TEST(Window, ClientAreaIsPaintedInTheBackgroundColour)
+{
+    kit::TWindow window(mainSpec());
+    window.showWindow(kit::TWindow::Show::Normal);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.clientArea()->grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(41, 22, 111));
+    EXPECT_EQ(QColor(image.pixel(image.width() - 3, image.height() - 3)), QColor(41, 22, 111));
+}
+
+TEST(Window, ShownMaximisedKeepsTheCentredRestoredRectangle)
+{
+    kit::TWindow window(mainSpec());
+    window.center();
+    EXPECT_EQ(window.geometry(), centred(QSize(750, 550)));
+    window.showWindow(kit::TWindow::Show::Maximized);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.normalGeometry(), centred(QSize(750, 550)));
+    window.showNormal();
+    QTRY_COMPARE(window.geometry().size(), QSize(750, 550));
+}
+
+TEST(Window, ChildrenArePlacedInClientPixelsUnderTheMenuBar)
+{
+    auto* menu = new kit::TMenu;
+    menu->addPopup("  Sistema  ")->addItem("Encerrar o Sistema", [] {});
+    kit::WindowSpec spec = mainSpec();
+    spec.menu = menu;
+    kit::TWindow window(spec);
+    auto* picture = new kit::TBitmap(window.clientArea(), 157, 220, "fundo");
+    window.showWindow(kit::TWindow::Show::Normal);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.menuBar(), menu);
+    EXPECT_EQ(picture->geometry(), QRect(220, 157, 580, 391));
+    // The client area begins right under the menu bar.
+    const QPoint clientTop = window.clientArea()->mapTo(&window, QPoint(0, 0));
+    EXPECT_EQ(clientTop.y(), menu->geometry().bottom() + 1);
+}
+
+TEST(Window, ClosedByTheCloseBoxOrAltF4)
+{
+    struct Case {
+        const char* name;
+        bool altF4;
+    };
+    for (const Case c : {Case{"close box", false}, Case{"Alt+F4", true}}) {
+        SCOPED_TRACE(c.name);
+        kit::TWindow window(mainSpec());
+        QSignalSpy closed(&window, &kit::TWindow::closed);
+        window.showWindow(kit::TWindow::Show::Normal);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        if (c.altF4) {
+            QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier);
+        } else {
+            // The close box belongs to the window manager; what it sends the
+            // window is the close request that close() makes (no window
+            // manager runs on the test's X server).
+            window.windowHandle()->close();
+        }
+        EXPECT_EQ(closed.count(), 1);
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
+TEST(Window, ActivateRunsInitAfterTheFirstPaintAndLoopsUntilClosed)
+{
+    kit::TWindow window(mainSpec());
+    bool exposedAtInit = false;
+    bool visibleAtInit = false;
+    int inits = 0;
+    bool loopRan = false;
+    QTimer::singleShot(10000, &window, [&window] { window.end(); });  // never hang
+    window.activate(kit::TWindow::Show::Maximized, [&] {
+        ++inits;
+        visibleAtInit = window.isVisible();
+        exposedAtInit = window.windowHandle() != nullptr && window.windowHandle()->isExposed();
+        // Closing from the event loop shows that activate loops until then.
+        QTimer::singleShot(0, &window, [&] {
+            loopRan = true;
+            window.end();
+        });
+    });
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(visibleAtInit);
+    EXPECT_TRUE(exposedAtInit);
+    EXPECT_TRUE(loopRan);
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace

@@ -101,7 +101,11 @@ public:
     [[nodiscard]] int row() const { return m_row; }
     [[nodiscard]] int col() const { return m_col; }
 
-    void setFont(const TFont& font);
+    // The kit's names below differ from QWidget's where both would clash in
+    // a concrete control (hide, show, setEnabled, setToolTip are QWidget's).
+    void useFont(const TFont& font);
+    // The same; call it qualified (TControl::setFont) from a control class.
+    void setFont(const TFont& font) { useFont(font); }
     // Text and background colour (Windows colour values); kNoColor keeps the
     // colour the control takes from the dialog.
     void setColors(COLORREF text, COLORREF background);
@@ -134,20 +138,18 @@ public:
     void setMessage(const std::string& message);
     [[nodiscard]] const std::string& message() const { return m_message; }
 
-    void setToolTip(const std::string& text);
+    void setToolTipText(const std::string& text);
 
-    void enable();
-    void disable();
-    [[nodiscard]] bool isEnabled() const;
-    void show();
-    void hide();
-    [[nodiscard]] bool isVisible() const;
+    // Shown by the dialog (not hidden with QWidget::hide()), whether or not
+    // the dialog itself is on the screen yet.
+    [[nodiscard]] bool isShown() const;
 
     // Gives this control the focus. Without validation of the control that
     // has it; inside a validation it decides where the focus goes once the
     // validation accepts (see TDialog).
-    void setFocus();
-    [[nodiscard]] bool hasFocus() const;
+    void giveFocus();
+    // The dialog's focused control is this one.
+    [[nodiscard]] bool isFocused() const;
 
     virtual void refresh() {}
     virtual void writeBack() {}

@@ -49,14 +49,14 @@ enum class Placement {
 // - a mouse press on a cancel-type control skips the validation unless the
 //   last key pressed in the control being left was Tab, Enter, Up or Down;
 //   the last key is forgotten whenever a control gains the focus;
-// - a validation may call setFocus() on a control (its own included): when
+// - a validation may call giveFocus() on a control (its own included): when
 //   it accepts, that control gets the focus instead of the one asked for
 //   (and a mouse press that asked is swallowed);
 // - after every focus change, and when it opens, the dialog applies every
 //   enable condition (applyWhens());
 // - Tab order is creation order among visible, enabled tab-stop controls;
 //   when the dialog opens the first of them has the focus.
-// A focus change that code makes with TControl::setFocus() outside a
+// A focus change that code makes with TControl::giveFocus() outside a
 // validation runs no validation, but the control left still writes back.
 class TDialog : public QDialog {
     Q_OBJECT
@@ -109,8 +109,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 public:
+    // Every way of ending (close box, Esc, end(), accept/reject) comes here.
     void done(int result) override;
-    void reject() override;
 
 private:
     friend class TControl;
@@ -119,7 +119,8 @@ private:
     void requestFocus(TControl* control);
     TControl* controlOf(QWidget* widget) const;
     TControl* nextInTabOrder(TControl* from, bool forward) const;
-    bool leaveCurrent(TControl* target, bool byMouse);
+    TControl* leaveCurrent(TControl* target, bool byMouse);
+    void focusTo(TControl* control, Qt::FocusReason reason);
     bool moveFocus(bool forward);
     void focusGained(TControl* control);
     void onFocusChanged(QWidget* old, QWidget* now);

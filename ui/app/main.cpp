@@ -1,0 +1,20 @@
+#include "ui/lmr.h"
+
+#include "platform/kit/font.h"
+
+#include <QApplication>
+
+int main(int /*argc*/, char** argv)
+{
+    // The program reads no command-line argument: Qt gets the program's name
+    // alone, so that no option of Qt's own changes it either.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    // The font aliases belong in fontconfig before the application starts.
+    kit::installFontAliases();
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("lumora"));
+    QApplication::setDesktopFileName(QStringLiteral("lumora"));
+    ui::MAIN();
+    return 0;
+}

@@ -1,0 +1,318 @@
+#include "ui/lmr.h"
+
+#include "platform/dbf/field.h"
+#include "platform/kit/picture.h"
+#include "platform/kit/settings.h"
+#include "platform/win/system.h"
+#include "platform/dbf/status.h"
+#include "platform/dbf/workspace.h"
+#include "platform/kit/bar.h"
+#include "platform/kit/bitmap.h"
+#include "platform/kit/color.h"
+#include "platform/kit/menu.h"
+#include "platform/kit/msg_bar.h"
+#include "platform/kit/msg_box.h"
+#include "platform/kit/window.h"
+#include "store/data_files.h"
+#include "store/failure_text.h"
+#include "ui/fonts.h"
+#include "ui/weekday.h"
+
+#include <QApplication>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// The program's pictures are a static resource: naming it here links it in.
+static void initProgramResources()
+{
+    Q_INIT_RESOURCE(lumora);
+}
+
+namespace ui {
+
+std::string PUSANDO;
+std::string PTERMINAL;
+std::string PDATA;
+int PVIDEO = 0;
+kit::TWindow* OWND = nullptr;
+
+namespace {
+
+// Red 41, green 22, blue 111.
+constexpr kit::COLORREF kMainBackground = 7280169;
+
+std::function<QDate()>& todaySource()
+{
+    static std::function<QDate()> source;
+    return source;
+}
+
+QDate today()
+{
+    const std::function<QDate()>& source = todaySource();
+    return source ? source() : QDate::currentDate();
+}
+
+std::string trimBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The primary screen measured by Qt, for the Windows layer's screen metrics.
+int screenMetric(int index)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return 0;
+    }
+    switch (index) {
+    case win::SM_CXSCREEN:
+        return screen->geometry().width();
+    case win::SM_CYSCREEN:
+        return screen->geometry().height();
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void setTodaySource(std::function<QDate()> source)
+{
+    todaySource() = std::move(source);
+}
+
+std::string statusText()
+{
+    return "Usuário : " + trimBlanks(PUSANDO) + "       Terminal : " + PTERMINAL;
+}
+
+std::string dateText(const QDate& date)
+{
+    const dbf::Date day = date.isValid() ? dbf::Date{date.year(), date.month(), date.day()}
+                                         : dbf::Date{};
+    return PSEMA(date) + ", " + kit::dateToText(day, kit::dateFormat());
+}
+
+std::string computerName()
+{
+    char name[win::MAX_COMPUTERNAME_LENGTH + 1] = {};
+    win::DWORD size = sizeof name;
+    if (!win::GetComputerNameA(name, &size)) {
+        return {};
+    }
+    return std::string(name, size);
+}
+
+void openWebSite()
+{
+    // The desktop's own opener picks the browser; it is started directly,
+    // with the address as its one argument, never through a shell. Whether it
+    // starts is not reported.
+    const QString address = QStringLiteral("https://") + QString::fromUtf8(kWebSite.data(),
+                                                                           qsizetype(kWebSite.size()))
+                            + QStringLiteral("/");
+    (void)QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{address});
+}
+
+Screens& screens()
+{
+    static Screens all;
+    return all;
+}
+
+namespace {
+
+void openLineEditor(int panel)
+{
+    if (const auto& editor = screens().PAINEL) {
+        editor("Painel " + std::to_string(panel));
+    }
+}
+
+void openScreen(const std::function<void()>& screen)
+{
+    if (screen) {
+        screen();
+    }
+}
+
+void closeMainWindow()
+{
+    if (OWND != nullptr) {
+        OWND->end();
+    }
+}
+
+} // namespace
+
+kit::TMenu* MENUPRINC()
+{
+    auto* menu = new kit::TMenu;
+
+    kit::TMenuPopup* panels = menu->addPopup("  Painel de Mensagens  ");
+    panels->addSeparatorLine();
+    for (int panel = 1; panel <= store::kPanelCount; ++panel) {
+        panels->addItem("Configurar Painel " + std::to_string(panel),
+                        [panel] { openLineEditor(panel); });
+    }
+    panels->addSeparatorLine();
+
+    kit::TMenuPopup* setUp = menu->addPopup("  Configurações do Painel");
+    setUp->addSeparatorLine();
+    setUp->addItem("Acertar Data e Hora", [] { openScreen(screens().ACERTAHORA); });
+    setUp->addItem("Zerar Conteúdo do Painal", [] { openScreen(screens().ZERARPAINEL); });
+    setUp->addItem("Configurar Painel", [] { openScreen(screens().CONFIGURAPAINEL); });
+    setUp->addSeparatorLine();
+
+    kit::TMenuPopup* system = menu->addPopup("  Sistema  ");
+    system->addSeparatorLine();
+    system->addItem("Informações do Sistema", [] { openScreen(screens().INFOPAINEL); });
+    system->addItem("Encerrar o Sistema", closeMainWindow);
+    system->addSeparatorLine();
+
+    return menu;
+}
+
+std::string dataFilesFailureText(const std::vector<DataFileFailure>& failures)
+{
+    if (failures.empty()) {
+        return {};
+    }
+    std::string text;
+    for (const DataFileFailure& failure : failures) {
+        text += "Não foi possível criar ou abrir o arquivo " + failure.file + "\r\n";
+        if (!failure.reason.empty()) {
+            text += failure.reason + "\r\n";
+        }
+        text += "\r\n";
+    }
+    text += "O sistema será encerrado.\r\n";
+    return text;
+}
+
+namespace {
+
+// The data files must stand before the operator works: a start whose files
+// could not be made or opened is told so and ends.
+void checkDataFiles()
+{
+    const store::Result result = store::VERARQ();
+    if (result.ok()) {
+        return;
+    }
+    std::vector<DataFileFailure> failures;
+    for (const store::Failure& failure : result.failures) {
+        failures.push_back(
+            {failure.file, store::failureText(dbf::Status(failure.code, failure.reason))});
+    }
+    kit::MSGSTOP(dataFilesFailureText(failures), std::string(kResolutionTitle));
+    closeMainWindow();
+}
+
+void buildMainWindow()
+{
+    // The restored size and place; shown maximised, centred below.
+    kit::WindowSpec spec;
+    spec.top = 0;
+    spec.left = 0;
+    spec.bottom = 550;
+    spec.right = 750;
+    spec.title = std::string(kMainTitle);
+    spec.style = kit::WS_OVERLAPPEDWINDOW | kit::WS_CLIPCHILDREN;
+    spec.textColor = kit::kBlack;
+    spec.backgroundColor = kMainBackground;
+    spec.icon = "quiveral";
+    spec.menu = MENUPRINC();
+    OWND = new kit::TWindow(spec);
+    OWND->setObjectName(QStringLiteral("main_window"));
+
+    const bool fixedPlace = PVIDEO == kMinimumScreenWidth;
+    new kit::TBitmap(OWND->clientArea(), fixedPlace ? 73 : 157, fixedPlace ? 105 : 220, "fundo");
+
+    auto* bar = new kit::TBar(OWND, 60, 40, true);
+    bar->setObjectName(QStringLiteral("button_bar"));
+    for (int panel = 1; panel <= store::kPanelCount; ++panel) {
+        const std::string n = std::to_string(panel);
+        kit::ButtonSpec button;
+        button.caption = "Painel " + n;
+        button.font = FBOLD;
+        button.message = "Manutenção no painel " + n;
+        button.tooltip = "Manutenção no Painel " + n;
+        button.action = [panel] { openLineEditor(panel); };
+        button.objectName = "painel_" + n + "_button";
+        bar->addButton(button);
+    }
+    kit::ButtonSpec exit;
+    exit.bitmap = "sair1";
+    exit.message = "Sair do Sistema";
+    exit.tooltip = "Sair do Sistema";
+    exit.action = closeMainWindow;
+    exit.group = true;
+    exit.objectName = "sair_button";
+    bar->addButton(exit);
+
+    auto* status = new kit::TMsgBar(OWND, statusText(), true, kit::kBlack);
+    status->setObjectName(QStringLiteral("status_bar"));
+    status->addKeyboard();
+    kit::MsgItemSpec site;
+    site.width = 150;
+    site.text = std::string(kWebSite);
+    site.textColor = kit::kNavy;
+    site.action = openWebSite;
+    site.objectName = "site_item";
+    status->addItem(site);
+    OWND->center();
+    kit::MsgItemSpec date;
+    date.width = 155;
+    date.text = PDATA;
+    date.objectName = "date_item";
+    status->addItem(date);
+}
+
+} // namespace
+
+void MAIN()
+{
+    initProgramResources();
+
+    kit::setDateFormat("dd/mm/yyyy");
+    kit::setEpoch(1930);
+    kit::setConfirm(true);
+    dbf::workspace().setDeletedHidden(true);
+    // Tables are always opened exclusively, and DBF with CDX indexes is the
+    // one kind of table there is.
+
+    PUSANDO = "Supervisor";
+    PTERMINAL = computerName();
+    PDATA = dateText(today());
+    win::setSystemMetricsSource(screenMetric);
+    PVIDEO = win::GetSystemMetrics(win::SM_CXSCREEN);
+
+    if (PVIDEO < kMinimumScreenWidth) {
+        kit::MSGSTOP(std::string(kResolutionText), std::string(kResolutionTitle));
+        return;
+    }
+
+    PFONTES();
+    QApplication::setWindowIcon(kit::TWindow::loadIcon("quiveral"));
+    buildMainWindow();
+
+    OWND->activate(kit::TWindow::Show::Maximized, checkDataFiles);
+
+    (void)dbf::workspace().closeAll();
+    delete OWND;
+    OWND = nullptr;
+}
+
+} // namespace ui

@@ -176,7 +176,9 @@ TEST_F(MandaPainel, SendsTheFixtureLinesInIndexOrderOverTheSerialPort)
     ASSERT_TRUE(env.commit().ok());
 
     EXPECT_TRUE(lnk::MANDAPAINEL("[L2]", m_ctx, "N"));
-    EXPECT_EQ(pty.read(kArq002Frame.size() + 1, std::chrono::milliseconds(500)), kArq002Frame);
+    // The transmission has ended when MANDAPAINEL returns: every byte is there.
+    EXPECT_EQ(pty.read(kArq002Frame.size()), kArq002Frame);
+    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
     EXPECT_TRUE(table("ARQ").eof()) << "the line table ends past its last line";
 
     struct Row {
@@ -246,7 +248,8 @@ TEST_F(MandaPainel, FrameAndCopyCarryTheTextInCodePage850)
                               "[B\x85\x82\xA1\xA2\xA3\x87      ][P2]"
                               "[RL\"PROMO\x80\xC7O\" E 5            ][F]";
     EXPECT_TRUE(lnk::MANDAPAINEL("[L1]", m_ctx));
-    EXPECT_EQ(pty.read(frame.size() + 1, std::chrono::milliseconds(500)), frame);
+    EXPECT_EQ(pty.read(frame.size()), frame);
+    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
 
     dbf::Table& env = table("ENV");
     std::vector<std::string> texts;
@@ -265,7 +268,8 @@ TEST_F(MandaPainel, EmptyPanelStillSendsAddressAndEndCommand)
     testgui::BoxAnswerer boxes;
     boxes.answer(QMessageBox::Ok);
     EXPECT_TRUE(lnk::MANDAPAINEL("[L4]", m_ctx, "S"));
-    EXPECT_EQ(pty.read(8, std::chrono::milliseconds(500)), "[L4][F]");
+    EXPECT_EQ(pty.read(7), "[L4][F]");
+    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
     ASSERT_EQ(boxes.records().size(), 1u);
     EXPECT_EQ(boxes.records()[0].text.toStdString(), lnk::byteCountText(7));
     EXPECT_EQ(table("ENV").recCount(), 0u);
@@ -308,7 +312,7 @@ TEST_F(MandaPainel, WithoutSerialTheFrameGoesOverTcpWithTheReportFlag)
         }
         ASSERT_TRUE(table("ARQ").goTop().ok());
     }
-    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(100)), "") << "nothing went to the serial port";
+    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "") << "nothing went to the serial port";
 }
 
 } // namespace

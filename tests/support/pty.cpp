@@ -120,6 +120,31 @@ void PseudoTerminal::unplug()
     m_master = -1;
 }
 
+LateWriter::LateWriter(PseudoTerminal& pty, std::string first, std::string later)
+    : m_thread([this, &pty, first = std::move(first), later = std::move(later)] {
+          if (!first.empty())
+              pty.write(first);
+          std::unique_lock lock(m_mutex);
+          m_cv.wait_for(lock, std::chrono::seconds(3), [this] { return m_readerDone; });
+          lock.unlock();
+          pty.write(later);
+      })
+{
+}
+
+LateWriter::~LateWriter()
+{
+    readerDone();
+    m_thread.join();
+}
+
+void LateWriter::readerDone()
+{
+    std::lock_guard lock(m_mutex);
+    m_readerDone = true;
+    m_cv.notify_all();
+}
+
 LineSettings decodeLine(const termios& t)
 {
     struct Speed {

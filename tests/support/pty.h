@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <termios.h>
 
@@ -53,6 +56,25 @@ private:
     int m_slave = -1;
     std::string m_slaveName;
     std::string m_error;
+};
+
+// Sends bytes to the slave side in two parts: `first` at once, `later` only
+// when the test says the reader has returned (readerDone()), or after a
+// generous wait if it never does. A read that ends at a time-out thus gets
+// `first` alone; one that waits too long gets both.
+class LateWriter {
+public:
+    LateWriter(PseudoTerminal& pty, std::string first, std::string later);
+    ~LateWriter();
+    LateWriter(const LateWriter&) = delete;
+    LateWriter& operator=(const LateWriter&) = delete;
+    void readerDone();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_readerDone = false;
+    std::thread m_thread;
 };
 
 // A termios decoded into what a serial line is set to.

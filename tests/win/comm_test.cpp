@@ -25,6 +25,7 @@
 namespace {
 
 using testsupport::decodeLine;
+using testsupport::LateWriter;
 using testsupport::PseudoTerminal;
 using testsupport::ScopedEnv;
 
@@ -316,36 +317,6 @@ TEST_F(CommTest, EveryByteValuePassesUnchangedBothWays)
     in.resize(got);
     EXPECT_EQ(in, all);
 }
-
-// Bytes the test sends to the port in two parts: the second only when the
-// reader has returned, or after a generous wait if it does not.
-class LateWriter {
-public:
-    LateWriter(PseudoTerminal& pty, std::string first, std::string later)
-        : m_thread([this, &pty, first = std::move(first), later = std::move(later)] {
-              if (!first.empty())
-                  pty.write(first);
-              std::unique_lock lock(m_mutex);
-              m_cv.wait_for(lock, std::chrono::seconds(3), [this] { return m_readerDone; });
-              lock.unlock();
-              pty.write(later);
-          })
-    {
-    }
-    ~LateWriter() { readerDone(); m_thread.join(); }
-    void readerDone()
-    {
-        std::lock_guard lock(m_mutex);
-        m_readerDone = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_readerDone = false;
-    std::thread m_thread;
-};
 
 std::string readPort(win::HANDLE h, win::DWORD count)
 {

@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,13 @@ TGet::TGet(const GetOptions& o)
                 step(+1);
             else if (action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd)
                 step(-1);
-            m_spinner->setSliderPosition(0);
+        });
+        // The bar only reports steps; its own position always returns to the middle.
+        connect(m_spinner, &QScrollBar::valueChanged, this, [this](int value) {
+            if (value != 0) {
+                const QSignalBlocker blocker(m_spinner);
+                m_spinner->setValue(0);
+            }
         });
         setTextMargins(0, 0, kSpinnerWidth, 0);
         layOutSpinner();

@@ -46,6 +46,8 @@ bool BoxAnswerer::waitForBoxes(std::size_t count, int timeoutMs)
     if (m_records.size() < count) {
         ADD_FAILURE() << "waited " << timeoutMs << " ms for " << count
                       << " message box(es), saw " << m_records.size();
+        // Reported once: the answers that were not used go with the failure.
+        m_answers.clear();
         return false;
     }
     return true;

@@ -51,7 +51,8 @@ public:
     void answer(std::initializer_list<QMessageBox::StandardButton> buttons);
 
     // Runs the event loop until `count` boxes have been recorded in all, or
-    // the time limit passes (a test failure). True when they came.
+    // the time limit passes (a test failure; the unused answers are dropped).
+    // True when they came.
     bool waitForBoxes(std::size_t count, int timeoutMs = 15000);
 
     [[nodiscard]] const std::vector<BoxRecord>& records() const { return m_records; }

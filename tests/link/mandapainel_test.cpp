@@ -315,4 +315,24 @@ TEST_F(MandaPainel, WithoutSerialTheFrameGoesOverTcpWithTheReportFlag)
     EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "") << "nothing went to the serial port";
 }
 
+TEST_F(MandaPainel, TablesThatAreNotOpenDoNotStopTheSend)
+{
+    testsupport::PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok()) << pty.error();
+    testsupport::ScopedEnv port("LUMORA_COM1", pty.slaveName());
+    openPanel(2);
+    dbf::Workspace& ws = dbf::workspace();
+
+    // Without the send table the lines still make the frame.
+    ASSERT_TRUE(ws.close("ENV").ok());
+    EXPECT_TRUE(lnk::MANDAPAINEL("[L2]", m_ctx, "N"));
+    EXPECT_EQ(pty.read(kArq002Frame.size()), kArq002Frame);
+
+    // Without the line table there are no lines.
+    ASSERT_TRUE(ws.close("ARQ").ok());
+    EXPECT_TRUE(lnk::MANDAPAINEL("[L2]", m_ctx, "N"));
+    EXPECT_EQ(pty.read(7), "[L2][F]");
+    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
+}
+
 } // namespace

@@ -1,13 +1,41 @@
 #include "platform/kit/app.h"
 
+#include "platform/kit/font.h"
+#include "platform/kit/runtime_error.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <atomic>
+#include <exception>
 
 namespace kit {
 namespace {
 std::atomic<std::uint64_t> g_beeps{0};
+
+int& withFontAliases(int& argc)
+{
+    installFontAliases();
+    return argc;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(withFontAliases(argc), argv)
+{
+    setObjectName(QStringLiteral("lumora_application"));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        reportRuntimeError(e.what());
+    } catch (...) {
+        reportRuntimeError("Unknown error");
+    }
+    return false;
 }
 
 void SYSREFRESH()

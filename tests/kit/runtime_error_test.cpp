@@ -1,3 +1,4 @@
+#include "platform/kit/app.h"
 #include "platform/kit/bar.h"
 #include "platform/kit/menu.h"
 #include "platform/kit/runtime_error.h"
@@ -111,6 +112,31 @@ TEST_F(RuntimeError, OperatorActionsOfTheWindowGoOnAfterAnError)
     QTimer::singleShot(0, &window, [&] { served = true; });
     QTRY_VERIFY(served);
     EXPECT_TRUE(log().contains(QString::fromUtf8("falha no botão")));
+}
+
+// A widget of no kit class whose own handler fails.
+class FailingWidget : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("falha no evento"); }
+};
+
+TEST_F(RuntimeError, ErrorEscapingAnEventHandlerIsReportedAndTheLoopGoesOn)
+{
+    ASSERT_NE(qobject_cast<kit::TApplication*>(QCoreApplication::instance()), nullptr);
+    FailingWidget widget;
+    widget.setObjectName("failing_widget");
+    widget.resize(100, 100);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    testgui::BoxAnswerer boxes;
+    boxes.answer(QMessageBox::Ok);
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    ASSERT_TRUE(boxes.waitForBoxes(1));
+    EXPECT_EQ(boxes.records()[0].text, QString::fromUtf8("falha no evento"));
+    EXPECT_TRUE(log().contains(QString::fromUtf8("falha no evento")));
+    bool served = false;
+    QTimer::singleShot(0, &widget, [&] { served = true; });
+    QTRY_VERIFY(served);
 }
 
 }  // namespace

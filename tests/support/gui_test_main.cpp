@@ -1,6 +1,6 @@
 #include "tests/support/gui_test_main.h"
 
-#include "platform/kit/font.h"
+#include "platform/kit/app.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -138,8 +138,7 @@ bool startAll(const ScreenSize& size)
 {
     if (!startServer(size))
         return false;
-    kit::installFontAliases();
-    g_app = new QApplication(g_argc, g_argv);
+    g_app = new kit::TApplication(g_argc, g_argv);
     return true;
 }
 

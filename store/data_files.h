@@ -54,7 +54,7 @@ extern const std::vector<dbf::FieldDef> kEnvFields; // posicao N4, comando C14, 
 // The key of a line table's one order: the numeric value of posicao.
 inline constexpr const char* kLineIndexKey = "posicao";
 
-// One piece that could not be made or opened: the file (or folder) and why.
+// A file (or the folder) that could not be made or opened, and why.
 struct Failure {
     std::string file;
     dbf::Error code = dbf::Error::None;
@@ -62,7 +62,7 @@ struct Failure {
 };
 
 // What a routine of this module did. Every failure is listed; the work goes
-// on with the pieces that do not depend on the failed one.
+// on with the files that do not depend on the failed one.
 struct [[nodiscard]] Result {
     std::vector<Failure> failures;
 

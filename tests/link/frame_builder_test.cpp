@@ -24,11 +24,11 @@ SendContext widthContext(long width)
     return ctx;
 }
 
-std::string repeat(const std::string& piece, int times)
+std::string repeat(const std::string& text, int times)
 {
     std::string out;
     for (int i = 0; i < times; ++i)
-        out += piece;
+        out += text;
     return out;
 }
 

@@ -26,21 +26,23 @@ Status Table::Impl::goCold()
     return {};
 }
 
+// The end-of-file byte goes first and the header last: a crash between them
+// leaves a header that undercounts, which the next open recovers.
 Status Table::Impl::writeHeader()
 {
-    std::vector<std::uint8_t> header = layout.header;
-    format::stampHeader(header, count);
-    Status st = io::writeAt(fd, path, 0, header.data(), format::kHeaderSize);
-    if (!st.ok())
-        return st;
-    layout.header = std::move(header);
     const std::uint64_t end = layout.headerLength + static_cast<std::uint64_t>(count) * layout.recordLength;
     const std::uint8_t eofByte = format::kEndOfFile;
-    st = io::writeAt(fd, path, end, &eofByte, 1);
+    Status st = io::writeAt(fd, path, end, &eofByte, 1);
     if (st.ok())
         st = io::truncate(fd, path, end + 1);
     if (!st.ok())
         return st;
+    std::vector<std::uint8_t> header = layout.header;
+    format::stampHeader(header, count);
+    st = io::writeAt(fd, path, 0, header.data(), format::kHeaderSize);
+    if (!st.ok())
+        return st;
+    layout.header = std::move(header);
     headerDirty = false;
     dataDirty = true;
     return {};

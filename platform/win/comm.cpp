@@ -251,9 +251,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
     // reads and writes can keep their time-outs.
     const int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        const int err = errno;
-        // A port another program holds with TIOCEXCL.
-        SetLastError(err == EBUSY ? ERROR_ACCESS_DENIED : errorFromErrno(err));
+        // EBUSY: another program holds the port with TIOCEXCL.
+        setLastErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
     auto refuse = [fd](DWORD error) {
@@ -268,7 +267,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
     // hold for root; the lock does, and also holds within this process.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        return refuse(err == EWOULDBLOCK ? ERROR_ACCESS_DENIED : errorFromErrno(err));
+        return refuse(errorFromErrno(err == EWOULDBLOCK ? EBUSY : err)); // held: the port is in use
     }
     if (::ioctl(fd, TIOCEXCL) != 0)
         return refuse(errorFromErrno(errno));

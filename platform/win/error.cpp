@@ -35,6 +35,7 @@ DWORD errorFromErrno(int err)
     case EACCES:
     case EPERM:
     case EISDIR: // Windows refuses to open a folder as a file this way
+    case EBUSY:  // a device in use: Windows reports a port in use so
         return ERROR_ACCESS_DENIED;
     case EBADF:
         return ERROR_INVALID_HANDLE;
@@ -44,7 +45,6 @@ DWORD errorFromErrno(int err)
         return ERROR_NOT_SAME_DEVICE;
     case EROFS:
         return ERROR_WRITE_PROTECT;
-    case EBUSY:
     case EAGAIN:
         return ERROR_BUSY;
     case ENOSYS:
@@ -76,8 +76,7 @@ DWORD errorFromErrno(int err)
         return ERROR_NOACCESS;
     case ELOOP:
         return ERROR_CANT_RESOLVE_FILENAME;
-    case EIO: // an unplugged adapter
-        return ERROR_GEN_FAILURE;
+    case EIO: // an unplugged adapter, among others
     default:
         return ERROR_GEN_FAILURE;
     }

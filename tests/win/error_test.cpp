@@ -22,6 +22,7 @@ TEST(LastError, MapsErrnoToWindowsNumbers)
         {"missing folder on the way", ENOTDIR, win::ERROR_PATH_NOT_FOUND},
         {"permission", EACCES, win::ERROR_ACCESS_DENIED},
         {"operation not permitted", EPERM, win::ERROR_ACCESS_DENIED},
+        {"device in use", EBUSY, win::ERROR_ACCESS_DENIED},
         {"bad descriptor", EBADF, win::ERROR_INVALID_HANDLE},
         {"invalid argument", EINVAL, win::ERROR_INVALID_PARAMETER},
         {"already exists", EEXIST, win::ERROR_ALREADY_EXISTS},

@@ -251,8 +251,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
     // reads and writes can keep their time-outs.
     const int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        // EBUSY: another program holds the port with TIOCEXCL.
-        setLastErrorFromErrno(errno);
+        // EBUSY: another program holds the port with TIOCEXCL. EIO: a
+        // serial device node without its hardware, a missing port.
+        const int err = errno;
+        setLastErrorFromErrno(err == EIO ? ENXIO : err);
         return INVALID_HANDLE_VALUE;
     }
     auto refuse = [fd](DWORD error) {

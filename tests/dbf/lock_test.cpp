@@ -1,0 +1,102 @@
+// Exclusive opening across two running processes: a forked child holds or
+// tries the table while the parent does the other.
+#include "dbf_test_util.h"
+
+#include "platform/dbf/table.h"
+#include "platform/dbf/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace dbf {
+namespace {
+
+// Runs `child` in a forked process; returns its exit status.
+template <typename F>
+int inChild(F child)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(child());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Lock : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(createTable(path, test::lineFields()).ok()); }
+
+    test::TempDir dir;
+    const std::string path = dir.file("ARQ001.DBC");
+};
+
+TEST_F(Lock, TableHeldHereCannotBeOpenedByAnotherProcess)
+{
+    Workspace ws;
+    ASSERT_TRUE(ws.open("ARQ", path).ok());
+    const int code = inChild([&] {
+        Workspace other;
+        return static_cast<int>(other.open("ARQ", path).code());
+    });
+    EXPECT_EQ(code, static_cast<int>(Error::InUse));
+    ASSERT_TRUE(ws.close("ARQ").ok());
+    EXPECT_EQ(inChild([&] {
+                  Workspace other;
+                  return static_cast<int>(other.open("ARQ", path).code());
+              }),
+              static_cast<int>(Error::None));
+}
+
+TEST_F(Lock, TableHeldByAnotherProcessIsInUseHereUntilItEnds)
+{
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Workspace other;
+        const char ok = other.open("ARQ", path).ok() ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        char c;
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    Workspace ws;
+    Status st = ws.open("ARQ", path);
+    EXPECT_EQ(st.code(), Error::InUse);
+    EXPECT_NE(st.message().find("ARQ001.DBC"), std::string::npos);
+    (void)!::write(release[1], "x", 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(ws.open("ARQ", path).ok());
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        ::close(fd);
+}
+
+TEST_F(Lock, PackedTableStaysExclusive)
+{
+    // Pack puts a new file in place of the old one: the new one must be held too.
+    Workspace ws;
+    ASSERT_TRUE(ws.open("ARQ", path).ok());
+    Table& t = *ws.table("ARQ");
+    ASSERT_TRUE(t.append().ok());
+    ASSERT_TRUE(t.pack().ok());
+    const int code = inChild([&] {
+        Workspace other;
+        return static_cast<int>(other.open("ARQ", path).code());
+    });
+    EXPECT_EQ(code, static_cast<int>(Error::InUse));
+    Workspace same;
+    EXPECT_EQ(same.open("ARQ", path).code(), Error::InUse);
+    ASSERT_TRUE(t.zap().ok());
+    EXPECT_EQ(same.open("ARQ", path).code(), Error::InUse);
+}
+
+} // namespace
+} // namespace dbf

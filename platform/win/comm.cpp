@@ -109,8 +109,8 @@ DWORD baudOf(speed_t code)
 
 constexpr tcflag_t kLineBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
 
-// The termios of a raw line with the DCB's settings over `current`, or the
-// Windows error for a DCB that names a setting no serial line has.
+// Turns *t into a raw line with the DCB's settings; gives the Windows error
+// for a DCB that names a setting no serial line has, leaving *t alone.
 DWORD termiosFor(const DCB& dcb, termios* t)
 {
     speed_t speed;

@@ -136,8 +136,9 @@ struct COMSTAT {
 // or an empty text for a name that is no port.
 [[nodiscard]] std::string commDevicePath(LPCSTR name);
 
-// security and templateFile are ignored; disposition must be OPEN_EXISTING;
-// FILE_FLAG_OVERLAPPED is refused.
+// A port is never shared, whatever shareMode says; security and templateFile
+// are ignored; disposition must be OPEN_EXISTING; FILE_FLAG_OVERLAPPED is
+// refused (ERROR_INVALID_PARAMETER).
 [[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, void* security,
                                  DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL GetCommState(HANDLE file, DCB* dcb);

@@ -1,9 +1,20 @@
 #include "ui/dialog_frame.h"
 
+#include "platform/dbf/workspace.h"
+#include "platform/kit/bitmap.h"
+#include "platform/kit/color.h"
+#include "platform/kit/control.h"
+#include "platform/kit/dialog.h"
+#include "platform/kit/label.h"
+#include "platform/kit/window.h"
+#include "ui/fonts.h"
 #include "ui/lmr.h"
+
+#include <QString>
 
 #include <array>
 #include <cassert>
+#include <memory>
 
 namespace ui {
 namespace {
@@ -41,6 +52,42 @@ const std::array<DialogLayout, 5> kLayouts = {{
     {DialogId::InfoPainel, "  Informações", 190, 225, 345, 220, "Software", &kInfoBand},
     {DialogId::Painel, "  Manutenção em linhas do ", 110, 7, 780, 386, "", nullptr},
 }};
+
+constexpr std::array<std::string_view, 5> kObjectNames = {
+    "acertahora_dialog", "zerarpainel_dialog", "configurapainel_dialog", "infopainel_dialog",
+    "painel_dialog",
+};
+
+kit::TLabel* bandLabel(kit::TDialog& dialog, const std::string& name, const BandLabel& place,
+                       const std::string& text)
+{
+    auto* label = new kit::TLabel(&dialog, name, place.top, place.left, text, place.width,
+                                  place.height);
+    label->setBorder(false);
+    label->setColors(kit::kBlack, kit::kWhite);
+    if (FBOLD != nullptr) {
+        static_cast<kit::TControl*>(label)->setFont(*FBOLD);
+    }
+    return label;
+}
+
+// Every table a dialog's routine opened is closed when the dialog has ended,
+// also when an error leaves the routine.
+class CloseTablesAtEnd {
+public:
+    explicit CloseTablesAtEnd(bool active) : m_active(active) {}
+    ~CloseTablesAtEnd()
+    {
+        if (m_active) {
+            (void)dbf::workspace().closeAll();
+        }
+    }
+    CloseTablesAtEnd(const CloseTablesAtEnd&) = delete;
+    CloseTablesAtEnd& operator=(const CloseTablesAtEnd&) = delete;
+
+private:
+    bool m_active;
+};
 
 } // namespace
 
@@ -87,6 +134,7 @@ DialogFrame dialogFrame(DialogId id, const std::string& panelName)
     }
     frame.band = layout.band;
     frame.bitmap = layout.bitmap;
+    frame.objectName = std::string(kObjectNames[std::size_t(id)]);
     return frame;
 }
 
@@ -99,6 +147,44 @@ DialogFrame lineEntryFrame(const DialogRect& editorRect, std::string title, kit:
     // Its end leaves the line editor's tables open.
     frame.closeTablesAtEnd = false;
     return frame;
+}
+
+void createHeaderBand(kit::TDialog& dialog, const HeaderBand& band, std::string_view bitmap)
+{
+    int n = 0;
+    for (const BandLabel& blank : band.blanks) {
+        bandLabel(dialog, "band_blank_" + std::to_string(++n), blank, {});
+    }
+    if (!band.explanationText.empty()) {
+        bandLabel(dialog, "band_text", band.explanation, std::string(band.explanationText));
+    }
+    if (!bitmap.empty()) {
+        new kit::TBitmap(&dialog, kit::unitsToPixels(band.bitmapTop),
+                         kit::unitsToPixels(band.bitmapLeft), std::string(bitmap));
+    }
+}
+
+void runDialog(const DialogFrame& frame, const std::function<void(kit::TDialog&)>& build)
+{
+    const CloseTablesAtEnd closeTables(frame.closeTablesAtEnd);
+    QWidget* owner = frame.owner != nullptr ? static_cast<QWidget*>(frame.owner)
+                                            : static_cast<QWidget*>(OWND);
+    // The kit's standard dialog: modal, a caption with its system menu and
+    // close box, no minimise, maximise or context-help button, fixed size,
+    // button text on button face.
+    const auto dialog = std::make_unique<kit::TDialog>(frame.rect.LI, frame.rect.CI, frame.rect.LF,
+                                                       frame.rect.CF, frame.title, owner, FNORMAL,
+                                                       kit::DialogStyle::Standard,
+                                                       frame.objectName);
+    dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    if (frame.band != nullptr) {
+        createHeaderBand(*dialog, *frame.band, frame.bitmap);
+    }
+    if (build) {
+        build(*dialog);
+    }
+    dialog->activate(opensAtFixedPlace(PVIDEO) ? kit::Placement::AtCorner
+                                               : kit::Placement::Centred);
 }
 
 } // namespace ui

@@ -94,7 +94,12 @@ struct DialogFrame {
     const HeaderBand* band = nullptr;
     std::string_view bitmap;
     bool closeTablesAtEnd = true; // false only for the line-entry dialog
+    std::string objectName = "dialog";
 };
+
+// The header band's labels and picture, named "band_blank_1" ..
+// "band_blank_4", "band_text" and "bitmap_<name>".
+void createHeaderBand(kit::TDialog& dialog, const HeaderBand& band, std::string_view bitmap);
 
 // The frame of one of the program's dialogs at the current screen width
 // PVIDEO; the line editor's title gets `panelName` appended.

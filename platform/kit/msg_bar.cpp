@@ -3,10 +3,10 @@
 #include "platform/kit/runtime_error.h"
 #include "platform/kit/settings.h"
 #include "platform/kit/window.h"
+#include "platform/kit/x11_display.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -281,63 +281,22 @@ TKeyIndicator* TMsgBar::indicator(TKeyIndicator::Key key) const
     return it != m_indicators.end() ? *it : nullptr;
 }
 
-}  // namespace kit
-
-// The X11 headers come last: their macros (None, Bool, Status, ...) would
-// clash with Qt's names.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
-namespace kit {
-namespace {
-
-// Qt's own connection to the X server, so the state read is that of the
-// server the windows are on; null on any other platform.
-Display* qtDisplay()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (app == nullptr)
-        return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->display() : nullptr;
-}
-
-unsigned int lockMask(Display* display, TKeyIndicator::Key key)
-{
-    if (key == TKeyIndicator::Key::Caps)
-        return LockMask;
-    if (key == TKeyIndicator::Key::Num)
-        return XkbKeysymToModifiers(display, XK_Num_Lock);
-    return 0;
-}
-
-}  // namespace
-
 bool keyLockOn(TKeyIndicator::Key key)
 {
-    Display* display = qtDisplay();
-    if (display == nullptr)
-        return false;
-    const unsigned int mask = lockMask(display, key);
-    if (mask == 0)
-        return false;
-    XkbStateRec state{};
-    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success)
-        return false;
-    return (state.locked_mods & mask) != 0;
+    switch (key) {
+    case TKeyIndicator::Key::Num: return x11::lockOn(x11::Lock::Num);
+    case TKeyIndicator::Key::Caps: return x11::lockOn(x11::Lock::Caps);
+    case TKeyIndicator::Key::Ins: return false;
+    }
+    return false;
 }
 
 void setKeyLock(TKeyIndicator::Key key, bool on)
 {
-    Display* display = qtDisplay();
-    if (display == nullptr)
-        return;
-    const unsigned int mask = lockMask(display, key);
-    if (mask == 0)
-        return;
-    XkbLockModifiers(display, XkbUseCoreKbd, mask, on ? mask : 0);
-    XSync(display, False);
+    if (key == TKeyIndicator::Key::Num)
+        x11::setLock(x11::Lock::Num, on);
+    else if (key == TKeyIndicator::Key::Caps)
+        x11::setLock(x11::Lock::Caps, on);
 }
 
 }  // namespace kit

@@ -4,6 +4,7 @@
 #include "platform/kit/menu.h"
 #include "platform/kit/msg_bar.h"
 #include "platform/kit/runtime_error.h"
+#include "platform/kit/x11_display.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -118,19 +119,20 @@ void TWindow::center()
     QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect area = screen->geometry();
-    const QRect restored = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    QRect placed(QPoint(0, 0), restored.size());
-    placed.moveCenter(area.center());
-    if (isMaximized() || isMinimized()) {
-        // The restored place of a maximised window is kept by Qt; it takes a
-        // new one only while the window is normal.
+    const bool normal = !isMaximized() && !isMinimized();
+    QRect placed(QPoint(0, 0), normal ? geometry().size() : restoredGeometry().size());
+    placed.moveCenter(screen->geometry().center());
+    if (normal) {
+        setGeometry(placed);
+    } else if (!m_restored.isNull()) {
+        m_restored = placed;
+    } else {
+        // Qt keeps the restored place of a maximised window and takes a new
+        // one only while the window is normal.
         const Qt::WindowStates state = windowState();
         setWindowState(Qt::WindowNoState);
         setGeometry(placed);
         setWindowState(state);
-    } else {
-        setGeometry(placed);
     }
 }
 
@@ -138,7 +140,17 @@ void TWindow::showWindow(Show how)
 {
     switch (how) {
     case Show::Normal: show(); break;
-    case Show::Maximized: showMaximized(); break;
+    case Show::Maximized:
+        showMaximized();
+        if (!x11::windowManagerRuns()) {
+            // Nobody else will: take the screen's work area, keep the
+            // restored rectangle for later.
+            const QRect restored = normalGeometry();
+            if (QScreen* screen = this->screen())
+                setGeometry(screen->availableGeometry());
+            m_restored = restored;
+        }
+        break;
     case Show::Minimized: showMinimized(); break;
     }
 }
@@ -160,6 +172,23 @@ void TWindow::activate(Show how, const std::function<void()>& onInit)
     QEventLoop loop;
     connect(this, &TWindow::closed, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+QRect TWindow::restoredGeometry() const
+{
+    if (!m_restored.isNull() && isMaximized())
+        return m_restored;
+    return normalGeometry();
+}
+
+void TWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMaximized() && !m_restored.isNull()) {
+        const QRect restored = m_restored;
+        m_restored = QRect();
+        setGeometry(restored);
+    }
 }
 
 void TWindow::end()

@@ -69,6 +69,8 @@ public:
     // Shows the window, maximised or not; its rectangle stays its restored
     // size and place.
     void showWindow(Show how);
+    // The size and place the window has when not maximised.
+    [[nodiscard]] QRect restoredGeometry() const;
 
     // Shows the window, waits for its first paint, runs onInit before the
     // window takes any input (input that arrives meanwhile waits), then runs
@@ -90,6 +92,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -100,6 +103,7 @@ private:
     TBar* m_bar = nullptr;
     TMsgBar* m_msgBar = nullptr;
     std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
+    QRect m_restored;  // kept by the kit where it maximised the window itself
 };
 
 }  // namespace kit

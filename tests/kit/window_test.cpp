@@ -77,9 +77,23 @@ TEST(Window, ShownMaximisedKeepsTheCentredRestoredRectangle)
     window.showWindow(kit::TWindow::Show::Maximized);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_TRUE(window.isMaximized());
-    EXPECT_EQ(window.normalGeometry(), centred(QSize(750, 550)));
+    // No window manager runs on the test's X server: the kit itself makes the
+    // window cover the screen's work area.
+    QTRY_COMPARE(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    EXPECT_EQ(window.restoredGeometry(), centred(QSize(750, 550)));
     window.showNormal();
-    QTRY_COMPARE(window.geometry().size(), QSize(750, 550));
+    QTRY_COMPARE(window.geometry(), centred(QSize(750, 550)));
+}
+
+TEST(Window, CentringAMaximisedWindowMovesItsRestoredPlace)
+{
+    kit::TWindow window(mainSpec());
+    window.showWindow(kit::TWindow::Show::Maximized);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.restoredGeometry(), QRect(0, 0, 750, 550));
+    window.center();
+    EXPECT_EQ(window.restoredGeometry(), centred(QSize(750, 550)));
+    EXPECT_TRUE(window.isMaximized());
 }
 
 TEST(Window, ChildrenArePlacedInClientPixelsUnderTheMenuBar)

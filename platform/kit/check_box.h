@@ -26,6 +26,11 @@ public:
     void refresh() override;
     void writeBack() override;
 
+protected:
+    // Like a Windows check box, the whole control answers a click, not just
+    // the box and its text.
+    [[nodiscard]] bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
 private:
     Binding<bool> m_value;
     std::function<void()> m_onClick;

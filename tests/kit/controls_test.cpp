@@ -1,0 +1,281 @@
+#include "platform/kit/check_box.h"
+#include "platform/kit/combo_box.h"
+#include "platform/kit/dialog.h"
+#include "platform/kit/font.h"
+#include "platform/kit/label.h"
+#include "platform/kit/multi_get.h"
+#include "platform/kit/push_button.h"
+#include "platform/win/codepage.h"
+#include "tests/kit/dialog_helpers.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kittest::runOpen;
+
+const kit::TFont& boldFont()
+{
+    static const kit::TFont font("MS Sans Serif", 0, 14, 700);
+    return font;
+}
+
+std::unique_ptr<kit::TDialog> makeDialog()
+{
+    static const kit::TFont normal("MS Sans Serif", 0, 14);
+    return std::make_unique<kit::TDialog>(0, 0, 336, 670, "  Controles", nullptr, &normal,
+                                          kit::DialogStyle::Standard, "controls_dialog");
+}
+
+const std::vector<std::string> kCommands = {" ", "Fixa", "Rolar", "Subir", "Descer"};
+
+TEST(ComboBox, TakesItsFirstItemWhenTheBoundValueHasNone)
+{
+    struct Case {
+        const char* name;
+        std::string bound;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"empty value", "", " "},
+        {"value that is no item", "Piscar", " "},
+        {"an item", "Subir", "Subir"},
+        {"an item, case matters", "subir", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = makeDialog();
+        std::string value = c.bound;
+        auto* combo = new kit::TComboBox(dlg.get(), "command_combo", 20, 15, 70, 90, kCommands, value);
+        EXPECT_EQ(combo->currentItem(), c.shown);
+        EXPECT_EQ(value, c.shown) << "the binding holds what the list shows";
+    }
+}
+
+TEST(ComboBox, ChoiceIsInTheBindingBeforeTheValidationRunsAndTheOpenListFitsItsHeight)
+{
+    auto dlg = makeDialog();
+    std::string value;
+    std::string seenByValidation;
+    auto* combo = new kit::TComboBox(dlg.get(), "command_combo", 20, 15, 70, 90, kCommands, value);
+    combo->useFont(boldFont());
+    combo->fitToFont();
+    combo->setTextColor(kit::kNavy);
+    combo->setValid([&] {
+        seenByValidation = value;
+        return true;
+    });
+    auto* next = new kit::TPushButton(dlg.get(), "next", 40, 15, 50, 12, "Sair");
+    runOpen(*dlg, [&] {
+        ASSERT_EQ(dlg->focusedControl(), combo);
+        kittest::key(*dlg, Qt::Key_Down);
+        kittest::key(*dlg, Qt::Key_Down);
+        EXPECT_EQ(value, "Rolar");
+        kittest::key(*dlg, Qt::Key_Tab);
+        EXPECT_EQ(seenByValidation, "Rolar");
+        EXPECT_EQ(dlg->focusedControl(), next);
+
+        combo->showPopup();
+        QWidget* popup = combo->view()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        // The control is 90 units (180 pixels) high with its list open.
+        EXPECT_LE(combo->height() + combo->view()->height(), kit::unitsToPixels(90));
+        EXPECT_GE(combo->maxVisibleItems(), 3);
+        combo->hidePopup();
+    });
+    EXPECT_EQ(combo->palette().color(QPalette::ButtonText), kit::toQColor(kit::kNavy));
+    EXPECT_EQ(combo->font().bold(), true);
+}
+
+TEST(MultiGet, ChangeHandlerSeesTheCountBeforeEachKeyAndAfterPasteAndCut)
+{
+    auto dlg = makeDialog();
+    std::string text;
+    auto* memo = new kit::TMultiGet(dlg.get(), "free_text", 63, 15, 310, 25, text);
+    std::vector<int> seen;
+    memo->setOnChange([&](kit::TMultiGet& field) {
+        seen.push_back(field.charCount());
+        return true;
+    });
+    auto* other = new kit::TPushButton(dlg.get(), "other", 100, 15, 50, 12, "Sair");
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text; // typed instead of a key when set
+        std::vector<int> counts;
+    };
+    const std::vector<Step> steps = {
+        {"a", Qt::Key_unknown, {}, "a", {0}},
+        {"b", Qt::Key_unknown, {}, "b", {1}},
+        {"Enter: a line break counts two", Qt::Key_Return, {}, nullptr, {2}},
+        {"c", Qt::Key_unknown, {}, "c", {4}},
+        {"Backspace", Qt::Key_Backspace, {}, nullptr, {5}},
+        {"Left", Qt::Key_Left, {}, nullptr, {}},
+        {"Delete (the line break)", Qt::Key_Delete, {}, nullptr, {4}},
+        {"paste: after", Qt::Key_V, Qt::ControlModifier, nullptr, {4}},
+        {"select all", Qt::Key_A, Qt::ControlModifier, nullptr, {}},
+        {"cut: after", Qt::Key_X, Qt::ControlModifier, nullptr, {0}},
+        {"paste what was cut", Qt::Key_V, Qt::ControlModifier, nullptr, {4}},
+    };
+    runOpen(*dlg, [&] {
+        QGuiApplication::clipboard()->setText(QStringLiteral("xy"));
+        ASSERT_EQ(dlg->focusedControl(), memo);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            seen.clear();
+            if (s.text)
+                kittest::type(*dlg, s.text);
+            else
+                kittest::key(*dlg, s.key, s.mods);
+            EXPECT_EQ(seen, s.counts);
+        }
+        EXPECT_EQ(memo->text(), "abxy");
+        kittest::key(*dlg, Qt::Key_Return);
+        kittest::type(*dlg, "z");
+        EXPECT_EQ(text, "") << "written back only when the focus leaves";
+        kittest::key(*dlg, Qt::Key_Tab);
+        EXPECT_EQ(dlg->focusedControl(), other);
+        EXPECT_EQ(text, "abxy\r\nz");
+    });
+}
+
+TEST(MultiGet, HandlerCanDropAKeyAndReadOnlyTakesNoInput)
+{
+    auto dlg = makeDialog();
+    std::string text = "abc";
+    std::string notice = "Aviso legal";
+    auto* memo = new kit::TMultiGet(dlg.get(), "free_text", 10, 15, 200, 25, text);
+    int calls = 0;
+    memo->setOnChange([&](kit::TMultiGet&) { return ++calls != 2; });
+    auto* readOnly = new kit::TMultiGet(dlg.get(), "notice", 50, 15, 160, 42, notice);
+    readOnly->setReadOnlyField(true);
+    readOnly->setOnChange([&](kit::TMultiGet&) { return ++calls > 0; });
+    runOpen(*dlg, [&] {
+        memo->moveCursor(QTextCursor::End);
+        kittest::type(*dlg, "xyz");
+        EXPECT_EQ(memo->text(), "abcxz") << "the second key was dropped";
+
+        calls = 0;
+        kittest::click(readOnly);
+        ASSERT_EQ(dlg->focusedControl(), readOnly);
+        kittest::type(*dlg, "q");
+        kittest::key(*dlg, Qt::Key_Backspace);
+        kittest::key(*dlg, Qt::Key_Return);
+        EXPECT_EQ(readOnly->text(), "Aviso legal");
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(readOnly->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(readOnly->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(readOnly->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    });
+}
+
+TEST(CheckBox, ShowsItsOemCaptionAsTheOperatorReadsIt)
+{
+    struct Case {
+        const char* name;
+        std::string caption; // UTF-8, as the operator reads it
+    };
+    const Case cases[] = {
+        {"accented", "  Comunicação Serial"},
+        {"plain", " Painel 1 "},
+        {"every accent of the screens", "  Endereço TCP-IP Ãé"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = makeDialog();
+        bool value = false;
+        const std::string oem = win::ansiToOem(win::utf8ToCp1252(c.caption));
+        auto* check = new kit::TCheckBox(dlg.get(), "check", 42, 150, 80, 7, oem, value);
+        EXPECT_EQ(check->text(), QString::fromStdString(c.caption));
+    }
+}
+
+TEST(CheckBox, ClickStoresTheValueBeforeItsActionRuns)
+{
+    auto dlg = makeDialog();
+    bool serial = true;
+    bool tcp = false;
+    std::vector<bool> seenByAction;
+    kit::TCheckBox* serialBox = nullptr;
+    kit::TCheckBox* tcpBox = nullptr;
+    // The set-up dialog's pair: a click ticks the clicked box and unticks the other.
+    serialBox = new kit::TCheckBox(dlg.get(), "serial", 42, 150, 80, 7, "Serial", serial, [&] {
+        seenByAction.push_back(serial);
+        serial = true;
+        tcp = false;
+        dlg->updateControls();
+    });
+    tcpBox = new kit::TCheckBox(dlg.get(), "tcp", 78, 150, 80, 7, "TCP", tcp, [&] {
+        seenByAction.push_back(tcp);
+        serial = false;
+        tcp = true;
+        dlg->updateControls();
+    });
+    runOpen(*dlg, [&] {
+        EXPECT_TRUE(serialBox->isChecked());
+        kittest::click(tcpBox);
+        EXPECT_TRUE(tcpBox->isChecked());
+        EXPECT_FALSE(serialBox->isChecked());
+        kittest::click(tcpBox); // already ticked: the click unticks, the action ticks again
+        EXPECT_TRUE(tcpBox->isChecked());
+        kittest::key(*dlg, Qt::Key_Space);
+        EXPECT_TRUE(tcpBox->isChecked());
+        kittest::click(serialBox);
+        EXPECT_TRUE(serial);
+        EXPECT_FALSE(tcp);
+        EXPECT_FALSE(tcpBox->isChecked());
+    });
+    EXPECT_EQ(seenByAction, (std::vector<bool>{true, false, false, true}));
+}
+
+TEST(PushButton, ActsOnClickSpaceAndEnterButNotWhenDisabled)
+{
+    auto dlg = makeDialog();
+    int actions = 0;
+    auto* button = new kit::TPushButton(dlg.get(), "send", 170, 264, 63, 12, "Enviar Painel",
+                                        [&] { ++actions; });
+    button->setToolTipText("Enviar dados para o painel.");
+    auto* disabled = new kit::TPushButton(dlg.get(), "edit", 170, 112, 50, 12, "Editar Linha",
+                                          [&] { ++actions; });
+    disabled->setEnabled(false);
+    runOpen(*dlg, [&] {
+        ASSERT_EQ(dlg->focusedControl(), button);
+        kittest::click(button);
+        kittest::key(*dlg, Qt::Key_Space);
+        kittest::key(*dlg, Qt::Key_Return);
+        kittest::key(*dlg, Qt::Key_Enter);
+        EXPECT_EQ(actions, 4);
+        kittest::click(disabled);
+        EXPECT_EQ(actions, 4);
+        EXPECT_EQ(dlg->focusedControl(), button);
+    });
+    EXPECT_EQ(button->toolTip(), QString("Enviar dados para o painel."));
+    EXPECT_FALSE(button->isDefault());
+    EXPECT_FALSE(button->autoDefault());
+}
+
+TEST(Label, FitsItsTextOrWrapsInsideItsSize)
+{
+    auto dlg = makeDialog();
+    auto* fits = new kit::TLabel(dlg.get(), "fits", 12, 15, "Composição do texto para enviar ao Painel");
+    auto* sized = new kit::TLabel(dlg.get(), "sized", 7, 15, "Este procedimento,\r\nacerta data e Hora dos Painéis",
+                                  90, 20);
+    const QFontMetrics metrics(fits->font());
+    EXPECT_GE(fits->width(), metrics.horizontalAdvance(fits->QLabel::text()));
+    EXPECT_LE(fits->width(), metrics.horizontalAdvance(fits->QLabel::text()) + 4);
+    EXPECT_EQ(fits->height(), fits->sizeHint().height());
+    EXPECT_EQ(sized->size(), QSize(180, 40));
+    EXPECT_EQ(sized->text(), "Este procedimento,\nacerta data e Hora dos Painéis");
+    EXPECT_FALSE(fits->focusPolicy() & Qt::TabFocus);
+}
+
+} // namespace

@@ -116,8 +116,13 @@ std::vector<cdx::Entry> Table::Impl::buildEntries(const IndexProgress* progress,
 
 std::size_t Table::Impl::orderPosition(std::uint32_t n) const
 {
+    // Each record has one key, so a hint that holds the record is its place.
+    const auto& entries = order->entries;
+    if (positionHint < entries.size() && entries[positionHint].recNo == n)
+        return positionHint;
     const cdx::Entry probe{keyOf(n), n};
-    return static_cast<std::size_t>(std::lower_bound(order->entries.begin(), order->entries.end(), probe) - order->entries.begin());
+    positionHint = static_cast<std::size_t>(std::lower_bound(entries.begin(), entries.end(), probe) - entries.begin());
+    return positionHint;
 }
 
 void Table::Impl::orderRemove(std::uint32_t n, const std::string& key)
@@ -223,7 +228,8 @@ Status Table::Impl::moveIndexOrder(long steps)
         --remaining;
     }
     if (remaining == 0) {
-        recNo = entries[static_cast<std::size_t>(last)].recNo;
+        positionHint = static_cast<std::size_t>(last);
+        recNo = entries[positionHint].recNo;
         eof = bof = false;
         return {};
     }

@@ -43,6 +43,7 @@ struct Table::Impl {
     bool dataDirty = false;    // written but not yet synced
     std::vector<std::uint8_t> blank;
     std::optional<Order> order;
+    mutable std::size_t positionHint = 0; // where the current record's key was last found
 
     std::uint8_t* record(std::uint32_t n) { return records.data() + static_cast<std::size_t>(n - 1) * layout.recordLength; }
     const std::uint8_t* record(std::uint32_t n) const { return records.data() + static_cast<std::size_t>(n - 1) * layout.recordLength; }

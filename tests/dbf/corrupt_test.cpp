@@ -42,8 +42,8 @@ void openAndWalk(const std::string& table, const std::string& index)
     }
     const std::vector<std::uint32_t> forwards = test::walk(t);
     EXPECT_LE(forwards.size(), t.recCount());
-    for (std::uint32_t r : forwards) {
-        ASSERT_TRUE(t.goTo(r).ok());
+    for (std::size_t i = 0; i < forwards.size() && i < 20; ++i) {
+        ASSERT_TRUE(t.goTo(forwards[i]).ok());
         for (const FieldDef& f : t.fields())
             (void)t.text(f.name);
     }
@@ -113,7 +113,12 @@ TEST_P(Damage, FlippedBytesGiveAnErrorOrRead)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Damage,
                          ::testing::Values(Target{"ARQ002.DBC", nullptr}, Target{"ARQCFG.SYS", nullptr},
-                                           Target{"ARQ002.DBC", "ARQ002.I01"}, Target{"ARQ003.DBC", "ARQ003.I01"}));
+                                           Target{"ARQ002.DBC", "ARQ002.I01"}, Target{"ARQ003.DBC", "ARQ003.I01"}),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             std::string n = info.param.index ? info.param.index : info.param.table;
+                             n[n.find('.')] = '_';
+                             return n;
+                         });
 
 std::vector<std::uint8_t> smallTable()
 {

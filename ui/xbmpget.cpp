@@ -64,33 +64,13 @@ TBmpGet* TBmpGet::New(const BmpGetOptions& options)
     return new TBmpGet(options);
 }
 
-TBmpGet* TBmpGet::ReDefine(const BmpGetRedefine& r)
+TBmpGet* TBmpGet::ReDefine(const BmpGetRedefine& values)
 {
     BmpGetOptions options;
-    options.bSetGet = r.bSetGet;
-    options.oWnd = r.oWnd;
-    options.nHelpId = r.nHelpId;
-    options.cPicture = r.cPicture;
-    options.bValid = r.bValid;
-    options.nClrFore = r.nClrFore;
-    options.nClrBack = r.nClrBack;
-    options.oFont = r.oFont;
-    options.oCursor = r.oCursor;
-    options.cMsg = r.cMsg;
-    options.lUpdate = r.lUpdate;
-    options.bWhen = r.bWhen;
-    options.bChange = r.bChange;
-    options.lReadOnly = r.lReadOnly;
-    options.lSpinner = r.lSpinner;
-    options.bUp = r.bUp;
-    options.bDown = r.bDown;
-    options.bMin = r.bMin;
-    options.bMax = r.bMax;
-    options.lPixel = true;
-    options.objectName = "get" + std::to_string(r.nId);
-    options.cResName = r.cResName;
-    options.cBmpFile = r.cBmpFile;
-    options.bAction = r.bAction;
+    static_cast<kit::GetOptions&>(options) = values.options();
+    options.cResName = values.cResName;
+    options.cBmpFile = values.cBmpFile;
+    options.bAction = values.bAction;
     return new TBmpGet(options);
 }
 

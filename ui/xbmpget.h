@@ -27,30 +27,9 @@ struct BmpGetOptions : kit::GetOptions {
     BmpGetAction bAction;
 };
 
-// The values of a field of a dialog held in the resources. This kit builds
-// its dialogs in code, so ReDefine() makes the field without a place of its
-// own; the caller places it (setPlace) where the resource would have.
-struct BmpGetRedefine {
-    int nId = 0;
-    kit::GetBinding bSetGet;
-    kit::TDialog* oWnd = nullptr;
-    int nHelpId = 0;
-    std::string cPicture;
-    std::function<bool()> bValid;
-    kit::COLORREF nClrFore = kit::kNoColor;
-    kit::COLORREF nClrBack = kit::kNoColor;
-    const kit::TFont* oFont = nullptr;
-    std::optional<QCursor> oCursor;
-    std::string cMsg;
-    bool lUpdate = false;
-    std::function<bool()> bWhen;
-    std::function<bool(int nKey, long nFlags, kit::TGet& field)> bChange;
-    bool lReadOnly = false;
-    bool lSpinner = false;
-    std::function<void()> bUp;
-    std::function<void()> bDown;
-    std::function<double()> bMin;
-    std::function<double()> bMax;
+// The values of a field of a dialog held in the resources: the kit's, then
+// the three of the bitmap.
+struct BmpGetRedefine : kit::GetRedefine {
     std::string cResName;
     std::string cBmpFile;
     BmpGetAction bAction;

@@ -177,7 +177,39 @@ const KeyHandler* keyHandler(int nKey)
     return it == keyTable().end() ? nullptr : &it->second;
 }
 
+GetOptions GetRedefine::options() const
+{
+    GetOptions o;
+    o.bSetGet = bSetGet;
+    o.oWnd = oWnd;
+    o.nHelpId = nHelpId;
+    o.cPicture = cPicture;
+    o.bValid = bValid;
+    o.nClrFore = nClrFore;
+    o.nClrBack = nClrBack;
+    o.oFont = oFont;
+    o.oCursor = oCursor;
+    o.cMsg = cMsg;
+    o.lUpdate = lUpdate;
+    o.bWhen = bWhen;
+    o.bChange = bChange;
+    o.lReadOnly = lReadOnly;
+    o.lSpinner = lSpinner;
+    o.bUp = bUp;
+    o.bDown = bDown;
+    o.bMin = bMin;
+    o.bMax = bMax;
+    o.lPixel = true;
+    o.objectName = "get" + std::to_string(nId);
+    return o;
+}
+
 // ------------------------------------------------------------------- TGet
+
+TGet* TGet::ReDefine(const GetRedefine& values)
+{
+    return new TGet(values.options());
+}
 
 DateRules TGet::dateRules()
 {

@@ -119,6 +119,35 @@ struct GetOptions {
     std::string objectName = "get";
 };
 
+// The values of a field of a dialog held in the resources, by name. This kit
+// builds its dialogs in code: a field made from them has no place of its own
+// until the caller places it (setPlace) where the resource would have.
+struct GetRedefine {
+    int nId = 0;
+    GetBinding bSetGet;
+    TDialog* oWnd = nullptr;
+    int nHelpId = 0;
+    std::string cPicture;
+    std::function<bool()> bValid;
+    COLORREF nClrFore = kNoColor;
+    COLORREF nClrBack = kNoColor;
+    const TFont* oFont = nullptr;
+    std::optional<QCursor> oCursor;
+    std::string cMsg;
+    bool lUpdate = false;
+    std::function<bool()> bWhen;
+    std::function<bool(int nKey, long nFlags, TGet& field)> bChange;
+    bool lReadOnly = false;
+    bool lSpinner = false;
+    std::function<void()> bUp;
+    std::function<void()> bDown;
+    std::function<double()> bMin;
+    std::function<double()> bMax;
+
+    // The creation values these stand for; the field is named "get<nId>".
+    [[nodiscard]] GetOptions options() const;
+};
+
 // The kit's entry field: a single-line edit control that edits a bound value
 // under a picture (see EditBuffer). Owned by its dialog like every control.
 //
@@ -141,6 +170,9 @@ class TGet : public QLineEdit, public TControl {
 public:
     explicit TGet(const GetOptions& options);
     ~TGet() override;
+
+    // The field is owned by its dialog.
+    static TGet* ReDefine(const GetRedefine& values);
 
     [[nodiscard]] virtual std::string ClassName() const { return "TGET"; }
 

@@ -23,9 +23,12 @@ using IndexProgress = std::function<bool(std::uint32_t recNo)>;
 // A Table is owned by the Workspace that opened it and lives until that
 // workspace closes it; never keep a pointer across a close.
 //
-// Moves follow the current order: the attached index (ascending or
-// descending, equal keys in record-number order both ways), else record
-// order. While the workspace hides deleted records, no move lands on one.
+// Moves follow the current order: the attached index, else record order.
+// Ascending, equal keys come in record-number order; descending is that walk
+// backwards (equal keys from the highest record number down), as the other
+// CDX engines walk a descending order. While the workspace hides deleted
+// records, no walk meets one; goTo() goes where it is told.
+// Paths may use '\\' as the directory separator.
 // Field names are matched without regard to case. Past the last record (eof)
 // every field reads as empty: blanks, 0, false, the empty date.
 class Table {
@@ -74,6 +77,10 @@ public:
     // base name. The new file becomes the table's order.
     Status createIndex(const std::string& path, std::string_view keyExpression,
                        const IndexProgress& progress = {});
+    // The same with the order named `tagName` (at most 10 characters, stored
+    // in capitals); an empty name takes the file's base name.
+    Status createIndex(const std::string& path, std::string_view tagName, std::string_view keyExpression,
+                       const IndexProgress& progress);
     // Attaches a CDX file of any extension; its first order governs the table.
     // An order that disagrees with the table is rebuilt (see orderRebuilt()).
     Status attachIndex(const std::string& path);

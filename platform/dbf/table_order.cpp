@@ -37,7 +37,13 @@ std::size_t keyLengthOf(const FieldDef& f)
 
 } // namespace
 
-Status Table::createIndex(const std::string& rawPath, std::string_view keyExpression, const IndexProgress& progress)
+Status Table::createIndex(const std::string& path, std::string_view keyExpression, const IndexProgress& progress)
+{
+    return createIndex(path, {}, keyExpression, progress);
+}
+
+Status Table::createIndex(const std::string& rawPath, std::string_view tagName, std::string_view keyExpression,
+                          const IndexProgress& progress)
 {
     Impl& d = *m_impl;
     const std::string path = io::normalizePath(rawPath);
@@ -53,7 +59,8 @@ Status Table::createIndex(const std::string& rawPath, std::string_view keyExpres
     order.path = path;
     order.keyField = keyField;
     // An order created without a name is named after its file.
-    order.tag.name = format::upper(io::baseName(path)).substr(0, cdx::kTagNameLength);
+    const std::string name = trim(tagName).empty() ? io::baseName(path) : trim(tagName);
+    order.tag.name = format::upper(name).substr(0, cdx::kTagNameLength);
     order.tag.keyExpression = expression;
     order.tag.keyLength = keyLengthOf(d.fields[static_cast<std::size_t>(keyField)]);
     order.tag.character = d.fields[static_cast<std::size_t>(keyField)].type == FieldType::Character;

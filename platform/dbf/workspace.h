@@ -28,6 +28,8 @@ public:
     Status close(std::string_view alias);
     Status closeAll();
 
+    // Whether walks skip records marked deleted; on from the start, as this
+    // system wants it.
     void setDeletedHidden(bool hidden);
     bool deletedHidden() const;
 

@@ -227,3 +227,21 @@ TEST_F(OrderTest, IndexOfAnyExtensionAttaches)
 
 } // namespace
 } // namespace dbf
+
+namespace dbf {
+namespace {
+
+TEST(OrderName, NamedOrderKeepsItsNameInCapitals)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(createTable(dir.file("T.DBF"), test::lineFields()).ok());
+    Workspace ws;
+    ASSERT_TRUE(ws.open("T", dir.file("T.DBF")).ok());
+    ASSERT_TRUE(ws.table("T")->createIndex(dir.file("T.I01"), "linhas", "posicao", {}).ok());
+    ASSERT_TRUE(ws.closeAll().ok());
+    const std::vector<std::uint8_t> bytes = test::readBytes(dir.file("T.I01"));
+    EXPECT_EQ(std::string(bytes.begin() + 0x600 - 6, bytes.begin() + 0x600), "LINHAS");
+}
+
+} // namespace
+} // namespace dbf

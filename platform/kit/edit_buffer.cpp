@@ -204,7 +204,9 @@ void EditBuffer::put(char c, bool insert)
         m_rejected = true;
         return;
     }
-    if (m_clear && m_type == ValueType::Number)
+    // A field that clears on the first key starts again at its first place,
+    // wherever a click has put the cursor.
+    if (m_clear)
         m_pos = firstEditable();
     if (m_pos >= size()) {
         m_full = true;
@@ -285,7 +287,8 @@ void EditBuffer::setPos(int place)
         target = 0;
     if (target != m_pos) {
         m_pos = target;
-        moved();
+        m_rejected = false;
+        m_full = false;
     }
 }
 

@@ -18,7 +18,7 @@
 // right-aligned under its template (blanks before the digits, asterisks when
 // it does not fit); the first character typed after start() clears a number
 // and starts it anew at its first place, as does any field with the "K"
-// function. Typing a decimal point or comma into a number right-aligns what
+// function (setPos() keeps that pending, a cursor key cancels it). Typing a decimal point or comma into a number right-aligns what
 // has been typed and moves to the first decimal place. A date is laid out in
 // the date format of the rules given; the template of the picture does not
 // change that layout.
@@ -63,7 +63,7 @@ public:
     void left();
     void right();
     // To the nearest place at or after place (past the end allowed only at
-    // or beyond the end).
+    // or beyond the end), as a mouse click puts the cursor.
     void setPos(int place);
     void backspace();
     void deleteChar();

@@ -541,11 +541,20 @@ void TGet::inputMethodEvent(QInputMethodEvent* event)
 
 void TGet::mousePressEvent(QMouseEvent* event)
 {
+    // The middle button would paste the X selection around the edit buffer.
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
     QLineEdit::mousePressEvent(event);
 }
 
 void TGet::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (!hasSelectedText()) {
         m_buffer.setPos(cursorPosition());

@@ -4,6 +4,7 @@
 #include "platform/kit/settings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -386,6 +387,36 @@ TEST_F(GetTest, SpinnerStepsANumberWithinItsBounds)
     spinner->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(count, 8.0);
     EXPECT_EQ(field->text(), " 8");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GetTest, MouseNeitherPastesNorCancelsTheClearOnFirstKey)
+{
+    std::string first = "  ";
+    GetOptions a;
+    a.bSetGet = first;
+    addGet(a, "first");
+    std::string page = "old page";
+    GetOptions options;
+    options.bSetGet = page;
+    options.cPicture = "@K";
+    options.nWidth = 80;
+    TGet* field = addGet(options, "page");
+    open();
+
+    // A click into the middle of the field gives it the focus; the first
+    // character still replaces the whole old contents.
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 2, field->height() / 2));
+    ASSERT_EQ(focused(), field);
+    type(field, "n");
+    EXPECT_EQ(field->text(), "n       ");
+
+    QApplication::clipboard()->setText(QStringLiteral("pasted"), QClipboard::Selection);
+    QTest::mouseClick(field, Qt::MiddleButton, Qt::NoModifier, QPoint(5, field->height() / 2));
+    EXPECT_EQ(field->text(), "n       ");
 }
 
 } // namespace

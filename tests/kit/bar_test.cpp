@@ -4,6 +4,7 @@
 #include "platform/kit/window.h"
 
 #include <QFontInfo>
+#include <QToolTip>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,17 @@ TEST(Bar, FlatButtonDrawsItsBorderOnlyWhileHovered)
     EXPECT_EQ(flat, again);
     // Without the pointer, the edge is the bar's own face.
     EXPECT_EQ(QColor(flat.pixel(0, 0)), w.bar->palette().color(QPalette::Button));
+}
+
+TEST(Bar, TooltipShowsAfterThePointerRests)
+{
+    BarWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    QTest::mouseMove(w.window->clientArea(), QPoint(300, 300));
+    QTest::mouseMove(w.bar->buttons()[3], QPoint(30, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 5000);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Manutenção no Painel 4"));
+    QToolTip::hideText();
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 // descent; width 0 lets the mapper take the width from the height), weight
 // (0 = the mapper's default, 400 normal, 700 bold). The program's Windows
 // faces resolve through fontconfig to installed metric-compatible faces
-// (see installFontAliases). Fonts are made once and outlive every control
-// that uses them; controls keep a pointer, never a copy.
+// (see installFontAliases). Fonts are made once the application object
+// exists (measuring the cell needs it) and outlive every control that uses
+// them; controls keep a pointer, never a copy.
 namespace kit {
 
 class TFont {

@@ -37,13 +37,13 @@ ECommError commError(std::int32_t code)
     return ECommError{code, win::GetLastError()};
 }
 
-// The diagnostics of a failed open, in code page 850 ("ã" 0xC6, "Ã" 0xC7).
+// The diagnostics of a failed open, in code page 850 ("ã" is 0xC6).
 const char* openDiagnostic(std::int32_t code)
 {
     switch (code) {
     case kCreateFailed: return " Porta n\xC6o pode ser aberta";
-    case kGetStateFailed: return " N\xC7o pude pegar estado da porta";
-    case kSetStateFailed: return "N\xC7o pude ajustar os parametros da porta";
+    case kGetStateFailed: return " N\xC6o pude pegar estado da porta";
+    case kSetStateFailed: return "N\xC6o pude ajustar os parametros da porta";
     case kSetupFailed: return "n\xC6o pude ajustar os buffers da porta";
     default: return nullptr;
     }

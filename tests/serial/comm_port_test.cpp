@@ -3,6 +3,7 @@
 // RecordingApi, the replaceable table of the Windows functions.
 
 #include "link/serial/comm_port.h"
+#include "platform/win/codepage.h"
 #include "platform/win/error.h"
 #include "tests/serial/recording_api.h"
 #include "tests/support/pty.h"
@@ -29,10 +30,15 @@ using testsupport::LateWriter;
 using testsupport::PseudoTerminal;
 using testsupport::ScopedEnv;
 
-const std::string kOpenFailedText = " Porta n\xC6o pode ser aberta";
-const std::string kGetStateText = " N\xC7o pude pegar estado da porta";
-const std::string kSetStateText = "N\xC7o pude ajustar os parametros da porta";
-const std::string kSetupText = "n\xC6o pude ajustar os buffers da porta";
+// The diagnostics as the operator's language writes them, in code page 850.
+std::string oem(std::string_view utf8)
+{
+    return win::ansiToOem(win::utf8ToCp1252(utf8));
+}
+const std::string kOpenFailedText = oem(" Porta não pode ser aberta");
+const std::string kGetStateText = oem(" Não pude pegar estado da porta");
+const std::string kSetStateText = oem("Não pude ajustar os parametros da porta");
+const std::string kSetupText = oem("não pude ajustar os buffers da porta");
 
 // The calls of an open in the order the driver makes them, for a port opened
 // at the given settings.
@@ -283,6 +289,7 @@ TEST_F(CommPortTest, AMissingPortFailsButKeepsTheSettingsForTheNextOpen)
 
 TEST_F(CommPortTest, OpenFailuresCloseTheHandleAndWriteTheirText)
 {
+    ASSERT_EQ(oem("ã"), "\xC6"); // the one accented letter of the texts
     struct Case {
         std::string function;
         std::int32_t code;

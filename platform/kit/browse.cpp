@@ -465,6 +465,7 @@ void TBrowse::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TBrowse::wheelEvent(QWheelEvent* event)
 {
+    event->accept();
     const int steps = event->angleDelta().y() / 120;
     for (int i = 0; i < std::abs(steps); ++i) {
         if (steps > 0)
@@ -472,7 +473,6 @@ void TBrowse::wheelEvent(QWheelEvent* event)
         else
             goDown();
     }
-    event->accept();
 }
 
 void TBrowse::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,7 @@
 
 #include "platform/kit/dialog.h"
 #include <QAbstractItemView>
+#include <QWheelEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -49,6 +50,14 @@ void TComboBox::writeBack()
 {
     if (currentIndex() >= 0)
         m_value.set(currentItem());
+}
+
+void TComboBox::wheelEvent(QWheelEvent* event)
+{
+    if (isFocused())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
 }
 
 void TComboBox::fitToFont()

@@ -30,6 +30,11 @@ public:
     // Refits the closed height and the open list to a new font.
     void fitToFont();
 
+protected:
+    // The wheel changes the choice only while the list has the focus, so it
+    // cannot change a value behind the focus rules.
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     Binding<std::string> m_value;
     int m_listHeight = 0;

@@ -127,9 +127,9 @@ long TcpConnection::sendAll(std::string_view text)
     const long total = static_cast<long>(text.size());
     long sent = 0;
     while (sent < total) {
-        const long piece = std::min(kPieceSize, total - sent);
+        const long chunk = std::min(kChunkSize, total - sent);
         long done = 0;
-        while (done < piece) {
+        while (done < chunk) {
             if (const int e = waitWritable(m_fd); e != 0) {
                 m_error = e;
                 m_count = sent + done;
@@ -138,7 +138,7 @@ long TcpConnection::sendAll(std::string_view text)
             // MSG_NOSIGNAL: a peer that has gone away makes the send fail with
             // EPIPE instead of raising SIGPIPE, which would end the program.
             const ssize_t n = ::send(m_fd, data + sent + done,
-                                     static_cast<std::size_t>(piece - done), MSG_NOSIGNAL);
+                                     static_cast<std::size_t>(chunk - done), MSG_NOSIGNAL);
             if (n < 0) {
                 if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                     continue;
@@ -148,7 +148,7 @@ long TcpConnection::sendAll(std::string_view text)
             }
             done += n;
         }
-        sent += piece;
+        sent += chunk;
     }
     m_count = sent;
     return sent;

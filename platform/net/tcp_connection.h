@@ -26,8 +26,8 @@ class TcpConnection {
 public:
     // Connection failures reported by the system while connecting.
     static constexpr int kConnectFailed = 2;
-    // The largest piece handed to the system in one send.
-    static constexpr long kPieceSize = 1400;
+    // The largest chunk handed to the system in one send.
+    static constexpr long kChunkSize = 1400;
 
     TcpConnection() = default;
     ~TcpConnection();
@@ -41,8 +41,8 @@ public:
     // short forms ("localhost", "127.1") are refused, never looked up.
     [[nodiscard]] static TcpConnection connectTo(std::string_view address, int port);
 
-    // Sends the whole text in order, in pieces of at most kPieceSize bytes,
-    // each once the socket takes data; a piece taken only in part is followed
+    // Sends the whole text in order, in chunks of at most kChunkSize bytes,
+    // each once the socket takes data; a chunk taken only in part is followed
     // by its rest. Returns the text's length when all of it was taken, else -1
     // (also for an empty text). byteCount() is then the bytes sent in all,
     // also after a failure. A peer that closed or reset the connection makes

@@ -251,7 +251,7 @@ TEST_F(TcpTransmission, PeerResettingBeforeTheSendShowsTheSendBoxAndTheProgramGo
     Listener listener(4096);
     openConfiguration("127.0.0.1", listener.port());
     // The peer takes the connection and resets it at once. Whether the reset
-    // lands before the first piece or after some of them is a race; a text
+    // lands before the first chunk or after some of them is a race; a text
     // larger than everything the system could take on before the reset makes
     // the send fail either way.
     const std::string text(2 * largestSendBuffer() + (1u << 20), 'X');

@@ -20,7 +20,7 @@ using net_test::Listener;
 
 std::string patternText(std::size_t size)
 {
-    // Not periodic, so a piece sent twice, lost or out of order shows.
+    // Not periodic, so a chunk sent twice, lost or out of order shows.
     std::mt19937 random(1234);
     std::string text(size, '\0');
     for (char& c : text)
@@ -106,9 +106,9 @@ TEST(TcpConnection, EmptyTextIsNoSuccess)
 TEST(TcpConnection, LargeTextReachesASlowReaderWhole)
 {
     Listener listener(4096);
-    // Many pieces, the last one short; far more than the socket buffers hold,
+    // Many chunks, the last one short; far more than the socket buffers hold,
     // so the send has to wait for the reader again and again.
-    const std::string text = patternText(TcpConnection::kPieceSize * 5000 + 77);
+    const std::string text = patternText(TcpConnection::kChunkSize * 5000 + 77);
 
     std::string received;
     std::thread reader([&] {

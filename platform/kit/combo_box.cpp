@@ -60,6 +60,13 @@ void TComboBox::wheelEvent(QWheelEvent* event)
         event->ignore();
 }
 
+void TComboBox::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToFont();
+}
+
 void TComboBox::fitToFont()
 {
     fitUnsetMeasures();

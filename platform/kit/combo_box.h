@@ -27,13 +27,15 @@ public:
     void refresh() override;
     void writeBack() override;
 
-    // Refits the closed height and the open list to a new font.
+    // Fits the closed height and the open list to the font; runs by itself
+    // whenever the font changes.
     void fitToFont();
 
 protected:
     // The wheel changes the choice only while the list has the focus, so it
     // cannot change a value behind the focus rules.
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Binding<std::string> m_value;

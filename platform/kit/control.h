@@ -53,14 +53,13 @@ private:
 // TControl is what every control of a TDialog shares. A concrete control is a
 // Qt widget that also derives from TControl, the widget first:
 //
-//   class TButton : public QPushButton, public TControl { ... };
+//   class TPushButton : public QPushButton, public TControl { ... };
 //
 // and passes itself to the TControl constructor, which makes the widget a
 // child of the dialog, places it (control units), names it (objectName) and
 // registers it with the dialog in creation order. The dialog (through Qt's
 // parent) owns every control; controls are made with `new` and never deleted
-// by the screen. A control must not outlive its dialog's modal run by being
-// kept elsewhere.
+// by the screen; a pointer to a control is good while its dialog lives.
 //
 // The dialog, not Qt, moves the keyboard focus between its controls (see
 // dialog.h): the base gives the widget Qt::NoFocus, so that neither a mouse
@@ -161,7 +160,7 @@ public:
 protected:
     // `self` is the concrete control's own widget (this). row/col/width/height
     // in control units; a width or height below 0 leaves that measure to the
-    // control (see placeByText()).
+    // control, which takes its size hint (fitUnsetMeasures()).
     TControl(TDialog* dialog, QWidget* self, std::string_view objectName, int row, int col,
              int width, int height);
 

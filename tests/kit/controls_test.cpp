@@ -67,7 +67,6 @@ TEST(ComboBox, ChoiceIsInTheBindingBeforeTheValidationRunsAndTheOpenListFitsItsH
     std::string seenByValidation;
     auto* combo = new kit::TComboBox(dlg.get(), "command_combo", 20, 15, 70, 90, kCommands, value);
     combo->useFont(boldFont());
-    combo->fitToFont();
     combo->setTextColor(kit::kNavy);
     combo->setValid([&] {
         seenByValidation = value;

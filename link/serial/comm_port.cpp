@@ -122,21 +122,10 @@ void TCommPort::Close()
     Opened = false;
 }
 
-void TCommPort::SetBaudRate(std::uint32_t baudRate)
+template <typename T>
+void TCommPort::setDcbField(T win::DCB::*field, T value, std::int32_t code)
 {
-    const win::DWORD previous = Dcb.BaudRate;
-    Dcb.BaudRate = baudRate;
-    if (!Opened)
-        return;
-    if (!win::commApi().SetCommState(Handle, &Dcb)) {
-        Dcb.BaudRate = previous;
-        throw commError(kBaudRateRefused);
-    }
-}
-
-void TCommPort::setDcbField(std::uint8_t win::DCB::*field, std::uint8_t value, std::int32_t code)
-{
-    const std::uint8_t previous = Dcb.*field;
+    const T previous = Dcb.*field;
     Dcb.*field = value;
     if (!Opened)
         return;
@@ -144,6 +133,11 @@ void TCommPort::setDcbField(std::uint8_t win::DCB::*field, std::uint8_t value, s
         Dcb.*field = previous;
         throw commError(code);
     }
+}
+
+void TCommPort::SetBaudRate(std::uint32_t baudRate)
+{
+    setDcbField(&win::DCB::BaudRate, baudRate, kBaudRateRefused);
 }
 
 void TCommPort::SetByteSize(std::uint8_t dataBits)
@@ -200,26 +194,25 @@ void TCommPort::PurgeOutput()
         throw commError(kPurgeFailed);
 }
 
-std::uint32_t TCommPort::InputCount()
+win::COMSTAT TCommPort::queueState()
 {
     if (!Opened)
         throw commError(kNotOpen);
-    win::DWORD errors = 0;
+    win::DWORD errors = 0; // the line's error flags are not used
     win::COMSTAT stat{};
     if (!win::commApi().ClearCommError(Handle, &errors, &stat))
         throw commError(kClearErrorFailed);
-    return stat.cbInQue;
+    return stat;
+}
+
+std::uint32_t TCommPort::InputCount()
+{
+    return queueState().cbInQue;
 }
 
 std::uint32_t TCommPort::OutputCount()
 {
-    if (!Opened)
-        throw commError(kNotOpen);
-    win::DWORD errors = 0;
-    win::COMSTAT stat{};
-    if (!win::commApi().ClearCommError(Handle, &errors, &stat))
-        throw commError(kClearErrorFailed);
-    return stat.cbOutQue;
+    return queueState().cbOutQue;
 }
 
 TCommPort& commPort()
@@ -234,19 +227,19 @@ bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int
     // A refused rename or setting leaves no port open behind a false result:
     // the caller does not close after false, and an open port would refuse
     // every later rename until the program ends.
-    auto refuse = [&] {
-        result = false;
+    auto orRefuse = [&](auto&& step) {
         try {
-            p.Close();
+            step();
         } catch (const ECommError&) {
+            result = false;
+            try {
+                p.Close();
+            } catch (const ECommError&) {
+            }
         }
     };
 
-    try {
-        p.SetPortName(port);
-    } catch (const ECommError&) {
-        refuse();
-    }
+    orRefuse([&] { p.SetPortName(port); });
     if (result) {
         try {
             p.Open();
@@ -259,12 +252,8 @@ bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int
         }
     }
     // On a closed port the settings below are only stored for the next Open.
-    try {
-        p.SetBaudRate(static_cast<std::uint32_t>(baud));
-    } catch (const ECommError&) {
-        refuse();
-    }
-    try {
+    orRefuse([&] { p.SetBaudRate(static_cast<std::uint32_t>(baud)); });
+    orRefuse([&] {
         switch (static_cast<std::uint8_t>(parity)) {
         case 0: p.SetParity(win::NOPARITY); break;
         case 1: p.SetParity(win::ODDPARITY); break;
@@ -272,23 +261,15 @@ bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int
         case 3: p.SetParity(win::EVENPARITY); break;
         default: break; // parity left as it was
         }
-    } catch (const ECommError&) {
-        refuse();
-    }
-    try {
-        p.SetByteSize(static_cast<std::uint8_t>(dataBits));
-    } catch (const ECommError&) {
-        refuse();
-    }
-    try {
+    });
+    orRefuse([&] { p.SetByteSize(static_cast<std::uint8_t>(dataBits)); });
+    orRefuse([&] {
         switch (static_cast<std::uint8_t>(stopBits)) {
         case 1: p.SetStopBits(win::ONESTOPBIT); break;
         case 2: p.SetStopBits(win::TWOSTOPBITS); break;
         default: p.SetStopBits(win::ONE5STOPBITS); break;
         }
-    } catch (const ECommError&) {
-        refuse();
-    }
+    });
     p.BufferSize = static_cast<std::int32_t>(bufferSize);
     return result;
 }

@@ -60,8 +60,12 @@ public:
 private:
     friend bool INIT_PORT(const std::string&, long, int, int, int, long);
 
-    // Sets Dcb.*field, applying the whole Dcb at once when the port is open.
-    void setDcbField(std::uint8_t win::DCB::*field, std::uint8_t value, std::int32_t code);
+    // Sets Dcb.*field, applying the whole Dcb at once when the port is open;
+    // a refusal puts the previous value back and raises `code`.
+    template <typename T>
+    void setDcbField(T win::DCB::*field, T value, std::int32_t code);
+    // The queue counts of the open port (codes 7, 18).
+    [[nodiscard]] win::COMSTAT queueState();
 
     std::int32_t BufferSize = 0;
     bool Opened = false;

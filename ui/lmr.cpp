@@ -216,7 +216,7 @@ void checkDataFiles()
         failures.push_back(
             {failure.file, store::failureText(dbf::Status(failure.code, failure.reason))});
     }
-    kit::MSGSTOP(dataFilesFailureText(failures), std::string(kResolutionTitle));
+    kit::MSGSTOP(dataFilesFailureText(failures), std::string(kAttentionTitle));
     closeMainWindow();
 }
 
@@ -300,7 +300,7 @@ void MAIN()
     PVIDEO = win::GetSystemMetrics(win::SM_CXSCREEN);
 
     if (PVIDEO < kMinimumScreenWidth) {
-        kit::MSGSTOP(std::string(kResolutionText), std::string(kResolutionTitle));
+        kit::MSGSTOP(std::string(kResolutionText), std::string(kAttentionTitle));
         return;
     }
 

@@ -44,7 +44,7 @@ inline constexpr std::string_view kWebSite = "www.lumora.example";
 
 inline constexpr std::string_view kResolutionText =
     "Sistema exige resolução mínima de 800 x 600  \r\n";
-inline constexpr std::string_view kResolutionTitle = " Atenção ";
+inline constexpr std::string_view kAttentionTitle = " Atenção ";
 inline constexpr int kMinimumScreenWidth = 800;
 
 // The program's entry: returns when the program is to end.

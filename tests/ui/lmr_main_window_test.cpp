@@ -167,7 +167,7 @@ TEST_F(LmrMainWindowTest, MainWindowAt800And1024)
             EXPECT_EQ(w->windowTitle(), q(ui::kMainTitle));
             EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
             // The restored size and place: 750 x 550 in the centre of the screen.
-            const QRect restored = w->normalGeometry();
+            const QRect restored = w->restoredGeometry();
             EXPECT_EQ(restored.size(), QSize(750, 550));
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             EXPECT_LE((restored.center() - screen.center()).manhattanLength(), 2);

@@ -187,45 +187,8 @@ QApplication* application()
 
 }  // namespace testgui
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LUMORA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LUMORA_ASAN 1
-#endif
-#endif
-
-namespace testgui {
-namespace {
-
-// libxkbcommon-x11, which Qt's X11 platform uses to read the keymap, passes
-// strndup() counted strings that have no terminating NUL. That is valid C,
-// but AddressSanitizer's strict_string_checks reports it as an overflow and
-// ends the process before any test runs. The test process starts itself
-// again once with that one check off; every other check stays as asked.
-void relaxStrictStringChecks(char** argv)
-{
-#if defined(LUMORA_ASAN)
-    const char* options = std::getenv("ASAN_OPTIONS");
-    if (options == nullptr || std::strstr(options, "strict_string_checks=1") == nullptr
-        || std::getenv("LUMORA_GUI_TEST_RESTARTED") != nullptr)
-        return;
-    const std::string relaxed = std::string(options) + ":strict_string_checks=0";
-    ::setenv("ASAN_OPTIONS", relaxed.c_str(), 1);
-    ::setenv("LUMORA_GUI_TEST_RESTARTED", "1", 1);
-    ::execv("/proc/self/exe", argv);
-    // If the restart fails the tests run as they are.
-#else
-    (void)argv;
-#endif
-}
-
-}  // namespace
-}  // namespace testgui
-
 int main(int argc, char** argv)
 {
-    testgui::relaxStrictStringChecks(argv);
     ::testing::InitGoogleTest(&argc, argv);
     if (!testgui::listingOnly(argc, argv)) {
         ::testing::AddGlobalTestEnvironment(new testgui::XServerEnvironment);

@@ -201,6 +201,8 @@ public:
     [[nodiscard]] int nWidth() const { return width(); }
     [[nodiscard]] long nStyle() const;
     [[nodiscard]] bool lFocused() const { return m_editing; }
+    [[nodiscard]] bool lDesign() const { return m_design; }
+    [[nodiscard]] int nHelpId() const { return m_helpId; }
 
     [[nodiscard]] const std::string& cPicture() const { return m_picture; }
     [[nodiscard]] bool lReadOnly() const { return m_readOnly; }

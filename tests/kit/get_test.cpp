@@ -94,6 +94,8 @@ TEST_F(GetTest, EachPictureTypedGivesTheValueOfItsType)
         {"port number, two digits", "99", 0.0, "80", 80.0, 1},
         {"port number, one of two digits", "99", 12.0, "8", 8.0, 0},
         {"total bytes", "999999", 6000.0, "12000", 12000.0, 0},
+        {"characters per line", "999", 12.0, "40", 40.0, 0},
+        {"characters per line, all three places", "999", 12.0, "100", 100.0, 1},
         {"line count", "9", 8.0, "4", 4.0, 1},
         {"one letter upper-cased", "!", std::string("F"), "x", std::string("X"), 1},
         {"serial port digit as text", "9", std::string("1"), "3", std::string("3"), 1},
@@ -153,6 +155,25 @@ TEST_F(GetTest, NumbersShowRightAlignedAfterLeaving)
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_EQ(port, 8.0);
     EXPECT_EQ(field->text(), " 8");
+}
+
+TEST_F(GetTest, EmptyDateShowsTheMaskAndStaysEmpty)
+{
+    dbf::Date date;
+    GetOptions options;
+    options.bSetGet = date;
+    options.cPicture = "99/99/9999";
+    TGet* field = addGet(options, "date");
+    std::string sink;
+    GetOptions next;
+    next.bSetGet = sink;
+    TGet* other = addGet(next, "other");
+    open();
+    EXPECT_EQ(field->text(), "  /  /    ");
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_EQ(focused(), other);
+    EXPECT_TRUE(date.empty());
+    EXPECT_EQ(field->text(), "  /  /    ");
 }
 
 TEST_F(GetTest, ConfirmSettingDecidesWhetherAFilledFieldMovesOn)

@@ -199,4 +199,23 @@ TEST_F(KeyCharTest, ConfirmOffMovesOnWithEnterAsTheLastKey)
     EXPECT_EQ(keyAtLeave, int(Qt::Key_Return));
 }
 
+TEST_F(KeyCharTest, RegisteredKeyHandlerRunsForAnExtendedKeyOnly)
+{
+    std::string text = "abc";
+    ui::BmpGetOptions o = options("field");
+    o.bSetGet = text;
+    ui::VoTget* field = ui::VoTget::New(o);
+    open();
+    kit::TGet* seen = nullptr;
+    kit::SetKey('q', [&](const std::string&, int, kit::TGet& f) { seen = &f; });
+    EXPECT_EQ(field->KeyChar('q', kit::kExtendedKeyFlag), 0);
+    EXPECT_EQ(seen, field);
+    EXPECT_EQ(field->text(), "abc");
+    seen = nullptr;
+    EXPECT_EQ(field->KeyChar('q', 1), 0);
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(field->text(), "qbc");
+    kit::SetKey('q', nullptr);
+}
+
 } // namespace

@@ -134,9 +134,29 @@ QRect TBrowse::lineRect(int line) const
     return QRect(0, m_headerHeight + line * m_rowHeight, viewport()->width(), m_rowHeight);
 }
 
+void TBrowse::normalise()
+{
+    // The selected line can be no lower than the rows above the current
+    // record allow (the table may have moved or shrunk behind the grid).
+    m_rowPos = std::clamp(m_rowPos, 0, fullRows() - 1);
+    if (const dbf::Table* t = table()) {
+        const std::uint32_t current = t->keyNo();
+        if (current > 0)
+            m_rowPos = int(std::min<std::uint32_t>(std::uint32_t(m_rowPos), current - 1));
+    }
+}
+
+int TBrowse::selectedLine() const
+{
+    const dbf::Table* t = table();
+    if (!t || t->keyNo() == 0)
+        return -1;
+    return int(std::min<std::uint32_t>(std::uint32_t(m_rowPos), t->keyNo() - 1));
+}
+
 void TBrowse::refresh()
 {
-    m_rowPos = std::clamp(m_rowPos, 0, fullRows() - 1);
+    normalise();
     syncScrollBar();
     viewport()->update();
 }
@@ -171,6 +191,7 @@ void TBrowse::goDown()
     dbf::Table* t = table();
     if (!t)
         return;
+    normalise();
     const std::uint32_t current = t->keyNo();
     if (current == 0 || current >= t->keyCount())
         return;
@@ -186,6 +207,7 @@ void TBrowse::goUp()
     dbf::Table* t = table();
     if (!t)
         return;
+    normalise();
     const std::uint32_t current = t->keyNo();
     if (current == 0) { // past the end: back onto the last row
         goBottom();
@@ -203,6 +225,7 @@ void TBrowse::pageDown()
     dbf::Table* t = table();
     if (!t)
         return;
+    normalise();
     const std::uint32_t current = t->keyNo();
     if (current == 0 || current >= t->keyCount())
         return;
@@ -221,6 +244,7 @@ void TBrowse::pageUp()
     dbf::Table* t = table();
     if (!t)
         return;
+    normalise();
     const std::uint32_t current = t->keyNo();
     if (current == 0) {
         goBottom();
@@ -241,6 +265,7 @@ void TBrowse::selectLine(int line)
     dbf::Table* t = table();
     if (!t || line < 0)
         return;
+    normalise();
     const std::uint32_t count = t->keyCount();
     const std::uint32_t current = t->keyNo();
     const std::uint32_t first =

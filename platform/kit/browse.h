@@ -76,8 +76,9 @@ public:
     [[nodiscard]] dbf::Table* table() const;
     // Rows that fit the grid whole (at least 1).
     [[nodiscard]] int fullRows() const;
-    // The selected row's line on the screen, from 0.
-    [[nodiscard]] int selectedLine() const { return m_rowPos; }
+    // The selected row's line on the screen, from 0; -1 when the table is
+    // past its end (no row selected).
+    [[nodiscard]] int selectedLine() const;
     // The rectangle of a data line on the screen (viewport coordinates).
     [[nodiscard]] QRect lineRect(int line) const;
 
@@ -94,6 +95,7 @@ protected:
 
 private:
     void moved();
+    void normalise();
     void syncScrollBar();
     void onScrollAction(int action);
     void selectLine(int line);

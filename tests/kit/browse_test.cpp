@@ -273,6 +273,27 @@ TEST(Browse, RefreshAndGoTopFollowChangesOfTheTable)
         EXPECT_EQ(grid.paint(), (std::vector<int>{1, 2}));
         EXPECT_TRUE(lines.arq().eof());
         EXPECT_NE(grid.lineColor(0), kSelected);
+        EXPECT_EQ(grid.browse->selectedLine(), -1);
+    });
+}
+
+TEST(Browse, SelectionFollowsARecordMovedBehindTheGrid)
+{
+    Lines lines({1, 2, 3, 4, 5}, true);
+    Grid grid(lines);
+    runOpen(*grid.dlg, [&] {
+        for (int i = 0; i < 3; ++i)
+            grid.browse->goDown();
+        EXPECT_EQ(grid.browse->selectedLine(), 3);
+        // The screen makes the first line current itself, then refreshes.
+        ASSERT_TRUE(lines.arq().goTop().ok());
+        grid.browse->refresh();
+        EXPECT_EQ(grid.browse->selectedLine(), 0);
+        EXPECT_EQ(grid.lineColor(0), kSelected);
+        grid.browse->goDown();
+        EXPECT_EQ(grid.browse->selectedLine(), 1);
+        EXPECT_EQ(lines.current(), 2);
+        EXPECT_EQ(grid.lineColor(1), kSelected);
     });
 }
 

@@ -25,6 +25,7 @@ inline void runOpen(kit::TDialog& dialog, const std::function<void()>& whileOpen
     bool ran = false;
     QTimer::singleShot(0, &dialog, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
         whileOpen();
         ran = true;
         if (dialog.isVisible()) {

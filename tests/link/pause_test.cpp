@@ -72,11 +72,11 @@ TEST_F(PauseTest, LastsFourSecondsAndHandlesNoInputMeanwhile)
     // posted into the application's queue from another thread, as Qt's X
     // connection thread queues real input: nothing can inject X input here
     // without a tool the build does not install.
+    Clock::time_point posted{};
     std::thread input([&] {
         std::unique_lock lock(mutex);
         started.wait(lock, [&] { return pausing; });
         lock.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well inside the pause
         QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
         QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"));
         const QPointF centre(button->width() / 2.0, button->height() / 2.0);
@@ -85,6 +85,7 @@ TEST_F(PauseTest, LastsFourSecondsAndHandlesNoInputMeanwhile)
                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
         QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
                                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        posted = Clock::now();
     });
 
     lnk::blockingPause();
@@ -92,6 +93,7 @@ TEST_F(PauseTest, LastsFourSecondsAndHandlesNoInputMeanwhile)
     input.join();
 
     EXPECT_GE(pauseEnd - pauseStart, std::chrono::milliseconds(4000));
+    ASSERT_LT(posted, pauseEnd) << "the input arrived only after the pause";
     // Nothing ran while the thread was paused: not the timer due after 10 ms,
     // not the key, not the click.
     EXPECT_EQ(timerFired, Clock::time_point{});

@@ -1,9 +1,6 @@
 #include "ui/lmr.h"
 
 #include "platform/dbf/field.h"
-#include "platform/kit/picture.h"
-#include "platform/kit/settings.h"
-#include "platform/win/system.h"
 #include "platform/dbf/status.h"
 #include "platform/dbf/workspace.h"
 #include "platform/kit/bar.h"
@@ -12,14 +9,16 @@
 #include "platform/kit/menu.h"
 #include "platform/kit/msg_bar.h"
 #include "platform/kit/msg_box.h"
+#include "platform/kit/picture.h"
+#include "platform/kit/settings.h"
 #include "platform/kit/window.h"
+#include "platform/win/system.h"
 #include "store/data_files.h"
 #include "store/failure_text.h"
 #include "ui/fonts.h"
 #include "ui/weekday.h"
 
 #include <QApplication>
-
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>

@@ -120,16 +120,17 @@ void PseudoTerminal::unplug()
     m_master = -1;
 }
 
-LateWriter::LateWriter(PseudoTerminal& pty, std::string first, std::string later)
-    : m_thread([this, &pty, first = std::move(first), later = std::move(later)] {
-          if (!first.empty())
-              pty.write(first);
-          std::unique_lock lock(m_mutex);
-          m_cv.wait_for(lock, std::chrono::seconds(3), [this] { return m_readerDone; });
-          lock.unlock();
-          pty.write(later);
-      })
+LateWriter::LateWriter(PseudoTerminal& pty, std::string_view first, std::string later)
 {
+    // Written before the reader starts, so that however slow this machine is
+    // `first` is on its way when the read begins.
+    pty.write(first);
+    m_thread = std::thread([this, &pty, later = std::move(later)] {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::seconds(3), [this] { return m_readerDone; });
+        lock.unlock();
+        pty.write(later);
+    });
 }
 
 LateWriter::~LateWriter()

@@ -58,13 +58,13 @@ private:
     std::string m_error;
 };
 
-// Sends bytes to the slave side in two parts: `first` at once, `later` only
-// when the test says the reader has returned (readerDone()), or after a
-// generous wait if it never does. A read that ends at a time-out thus gets
-// `first` alone; one that waits too long gets both.
+// Sends bytes to the slave side in two parts: `first` before the constructor
+// returns, `later` only when the test says the reader has returned
+// (readerDone()), or after a generous wait if it never does. A read that ends
+// at a time-out thus gets `first` alone; one that waits too long gets both.
 class LateWriter {
 public:
-    LateWriter(PseudoTerminal& pty, std::string first, std::string later);
+    LateWriter(PseudoTerminal& pty, std::string_view first, std::string later);
     ~LateWriter();
     LateWriter(const LateWriter&) = delete;
     LateWriter& operator=(const LateWriter&) = delete;

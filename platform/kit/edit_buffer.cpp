@@ -49,6 +49,7 @@ void EditBuffer::start(const GetValue& value)
 void EditBuffer::layOut(const GetValue& value)
 {
     m_decimalPoint = -1;
+    m_yearStart = -1;
     switch (m_type) {
     case ValueType::Text: {
         const std::string& text = std::get<std::string>(value);
@@ -77,10 +78,16 @@ void EditBuffer::layOut(const GetValue& value)
         m_text = numberText(number);
         break;
     }
-    case ValueType::Date:
+    case ValueType::Date: {
         m_mask = dateMask(m_rules.format);
         m_text = dateToText(std::get<dbf::Date>(value), m_rules.format);
+        std::string lower = m_rules.format;
+        for (char& c : lower)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        const std::size_t year = lower.find("yyyy");
+        m_yearStart = year == std::string::npos ? -1 : int(year);
         break;
+    }
     }
 }
 
@@ -230,6 +237,12 @@ void EditBuffer::put(char c, bool insert)
     }
     m_text[std::size_t(m_pos)] = *stored;
     m_changed = true;
+    // Typing a year anew starts from blanks, so that "07" typed over 2026
+    // reads as a two-digit year (2007), not as 0726.
+    if (m_pos == m_yearStart) {
+        for (int i = m_pos + 1; i < m_pos + 4; ++i)
+            m_text[std::size_t(i)] = ' ';
+    }
     const int next = nextEditable(m_pos);
     if (next < 0) {
         m_pos = size();

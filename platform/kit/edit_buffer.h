@@ -18,7 +18,10 @@
 // right-aligned under its template (blanks before the digits, asterisks when
 // it does not fit); the first character typed after start() clears a number
 // and starts it anew at its first place, as does any field with the "K"
-// function (setPos() keeps that pending, a cursor key cancels it). Typing a decimal point or comma into a number right-aligns what
+// function (setPos() keeps that pending, a cursor key cancels it). A
+// character typed at the first place of a date's four-digit year blanks the
+// rest of the year, so that a year typed with two digits reads under the
+// epoch. Typing a decimal point or comma into a number right-aligns what
 // has been typed and moves to the first decimal place. A date is laid out in
 // the date format of the rules given; the template of the picture does not
 // change that layout.
@@ -97,6 +100,7 @@ private:
     std::string m_mask; // one template character per place of m_text
     std::string m_text;
     int m_decimalPoint = -1; // index in m_text of a number's decimal point
+    int m_yearStart = -1;    // index in m_text of a date's four-digit year
     int m_pos = 0;
     bool m_clear = false;
     bool m_rejected = false;

@@ -107,6 +107,8 @@ TEST_F(GetTest, EachPictureTypedGivesTheValueOfItsType)
         {"date 25/12/07 is 2007", "99/99/9999", dbf::Date{}, "251207", dbf::Date{2007, 12, 25}, 0},
         {"date with slashes typed", "99/99/9999", dbf::Date{}, "25/12/07", dbf::Date{2007, 12, 25}, 2},
         {"date 01/01/29 is 2029", "99/99/9999", dbf::Date{}, "010129", dbf::Date{2029, 1, 1}, 0},
+        {"25/12/07 typed over today's date", "99/99/9999", dbf::Date{2026, 12, 21}, "251207",
+         dbf::Date{2007, 12, 25}, 0},
         {"date 01/01/30 is 1930", "99/99/9999", dbf::Date{}, "010130", dbf::Date{1930, 1, 1}, 0},
         {"four-digit year", "99/99/9999", dbf::Date{2026, 12, 21}, "24122026", dbf::Date{2026, 12, 24}, 1},
         {"time keeps 14:30:59", "99:99:99", std::string("09:15:00"), "143059", std::string("14:30:59"), 1},

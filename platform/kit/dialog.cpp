@@ -229,6 +229,9 @@ TControl* TDialog::leaveCurrent(TControl* target, bool byMouse)
 
 void TDialog::focusTo(TControl* control, Qt::FocusReason reason)
 {
+    // Like Windows, a disabled or hidden control cannot take the focus.
+    if (!control->acceptsFocus() || !control->widget()->isEnabled() || !control->isShown())
+        return;
     if (control == m_current) {
         // Given back to the control being left: it counts as gaining the focus.
         m_leftByRule = nullptr;

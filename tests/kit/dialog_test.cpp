@@ -443,6 +443,9 @@ TEST(Dialog, TabFollowsCreationOrderAmongEnabledVisibleTabStops)
     const std::vector<kit::TControl*> forward = {b, c, a, b};
     runOpen(*dlg, [&] {
         EXPECT_EQ(dlg->focusedControl(), a) << "the first tab stop has the focus at opening";
+        hidden->giveFocus();
+        disabled->giveFocus();
+        EXPECT_EQ(dlg->focusedControl(), a) << "a hidden or disabled control takes no focus";
         for (kit::TControl* expected : forward) {
             kittest::key(*dlg, Qt::Key_Tab);
             EXPECT_EQ(dlg->focusedControl(), expected) << expected->widget()->objectName().toStdString();

@@ -1,8 +1,6 @@
 #include "ui/lmr.h"
 
-#include "platform/kit/font.h"
-
-#include <QApplication>
+#include "platform/kit/app.h"
 
 int main(int /*argc*/, char** argv)
 {
@@ -10,9 +8,7 @@ int main(int /*argc*/, char** argv)
     // alone, so that no option of Qt's own changes it either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
-    // The font aliases belong in fontconfig before the application starts.
-    kit::installFontAliases();
-    QApplication app(qtArgc, qtArgv);
+    kit::TApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("lumora"));
     QApplication::setDesktopFileName(QStringLiteral("lumora"));
     ui::MAIN();

@@ -31,7 +31,10 @@ class RecordingProgress : public lnk::RunProgress {
 public:
     void showStatus(int panel, const std::string& text) override
     {
-        events.push_back("status " + std::to_string(panel) + " '" + text + "'");
+        std::string event = "status " + std::to_string(panel) + " '" + text + "'";
+        if (boxes != nullptr)
+            event += " after " + std::to_string(boxes->records().size()) + " boxes";
+        events.push_back(event);
     }
     void setButton(int button, bool enabled) override
     {
@@ -39,6 +42,8 @@ public:
     }
 
     std::vector<std::string> events;
+    // When set, each status tells how many boxes had been shown before it.
+    const BoxAnswerer* boxes = nullptr;
 };
 
 struct Line {
@@ -262,19 +267,40 @@ TEST_F(Runs, ClearRunOverTcpEndsLineFramesWithTheConfiguredCode)
 
 TEST_F(Runs, FailedLinkStillEndsWithOk)
 {
+    struct Case {
+        std::string_view name;
+        bool tcp;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"serial port that does not open", false, "Erro na abertura da porta COM1"},
+        {"TCP connection refused", true, "Erro na Conexão !!!  "},
+    };
     testsupport::ScopedEnv port("LUMORA_COM1", (m_dir / "no-such-device").string());
-    const lnk::SendContext context = openDialogTables();
-    BoxAnswerer boxes;
-    boxes.answer({QMessageBox::Ok, QMessageBox::Ok}); // the command's box, then the lines'
+    net_test::RefusingPort refusing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)dbf::workspace().closeAll();
+        if (c.tcp)
+            useTcp(refusing.port());
+        const lnk::SendContext context = openDialogTables();
+        BoxAnswerer boxes;
+        boxes.answer({QMessageBox::Ok, QMessageBox::Ok}); // the command's box, then the lines'
+        m_progress.events.clear();
+        m_progress.boxes = &boxes;
 
-    EXPECT_TRUE(lnk::ACERTAPAINEIS(kChristmas2007, "14:30:00", panels({3}), context, m_progress));
+        EXPECT_TRUE(lnk::ACERTAPAINEIS(kChristmas2007, "14:30:00", panels({3}), context, m_progress));
 
-    ASSERT_EQ(boxes.records().size(), 2u);
-    for (const testgui::BoxRecord& box : boxes.records())
-        EXPECT_EQ(box.text.toStdString(), "Erro na abertura da porta COM1");
-    ASSERT_FALSE(m_progress.events.empty());
-    EXPECT_EQ(m_progress.events.end()[-2], "status 3 'Ok         '");
-    EXPECT_EQ(m_progress.events.back(), "button 2 on");
+        m_progress.boxes = nullptr;
+        ASSERT_EQ(boxes.records().size(), 2u);
+        for (const testgui::BoxRecord& box : boxes.records())
+            EXPECT_EQ(box.text.toStdString(), c.box);
+        // Each box comes at its own step, and the run goes on after it.
+        EXPECT_EQ(m_progress.events, (std::vector<std::string>{
+                                         "button 2 off", "button 1 off", "status 3 'Atualizando' after 0 boxes",
+                                         "pause", "status 3 'Carregando ' after 1 boxes", "pause",
+                                         "status 3 'Ok         ' after 2 boxes", "button 2 on"}));
+    }
 }
 
 TEST_F(Runs, NoPanelTickedSendsNothingAndMakesNoPause)

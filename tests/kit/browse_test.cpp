@@ -298,3 +298,56 @@ TEST(Browse, SelectionFollowsARecordMovedBehindTheGrid)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Browse, CellsAreFramedAndTakeSeveralLinesInsideTheirMargin)
+{
+    Lines lines({1}, true);
+    kit::TDialog dlg(0, 0, 300, 400, "  Grade", nullptr, nullptr, kit::DialogStyle::Standard,
+                     "grid_dialog");
+    auto* browse = new kit::TBrowse(&dlg, "lines_browse", 5, 5, 150, 72, "ARQ", &lines.workspace);
+    browse->useFont(fixedFont());
+    browse->setHeaderHeight(20);
+    browse->setRowHeight(45);
+    browse->setCellMargin(2);
+    constexpr kit::COLORREF kFrame = 255;
+    browse->setFrameColor(kFrame);
+    browse->setRowColors([](std::uint32_t) { return kit::kBlack; }, [](std::uint32_t) { return kit::kWhite; });
+    browse->setSelectedColors(kit::kBlack, kit::kWhite);
+    browse->setSelectedColorsUnfocused(kit::kBlack, kit::kWhite);
+    browse->addColumn({"Comando", 85, [](const dbf::Table&) { return std::string("Abrir\r\nCentro"); }});
+    browse->addColumn({"Texto", 100, {}});
+    browse->resize(300, 200);
+    const QImage image = browse->viewport()->grab().toImage();
+    const QRect cell(0, 20, 85, 45);
+
+    EXPECT_EQ(kit::toColorRef(image.pixelColor(cell.right(), cell.center().y())), kFrame);
+    EXPECT_EQ(kit::toColorRef(image.pixelColor(cell.center().x(), cell.bottom())), kFrame);
+    EXPECT_EQ(kit::toColorRef(image.pixelColor(0, cell.center().y())), kFrame);
+    EXPECT_EQ(kit::toColorRef(image.pixelColor(40, 19)), kFrame) << "the header cell is framed too";
+    EXPECT_EQ(kit::toColorRef(image.pixelColor(40, 0)), kFrame);
+    EXPECT_EQ(image.pixelColor(40, 10).rgb() != QColor(Qt::white).rgb(), true);
+
+    auto inkRows = [&](int x0, int x1) {
+        std::vector<int> rows;
+        for (int y = cell.top() + 1; y < cell.bottom(); ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (image.pixelColor(x, y).lightness() < 128) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    const std::vector<int> ink = inkRows(2, cell.right());
+    ASSERT_FALSE(ink.empty());
+    EXPECT_LT(ink.front(), cell.center().y()) << "a first line above the middle";
+    EXPECT_GT(ink.back(), cell.center().y()) << "a second line below the middle";
+    EXPECT_TRUE(inkRows(1, 2).empty()) << "nothing inside the margin (2 pixels from the cell edge)";
+    // The last column reaches the right edge of the grid.
+    EXPECT_EQ(kit::toColorRef(image.pixelColor(image.width() - 1, cell.center().y())), kFrame);
+}
+
+} // namespace

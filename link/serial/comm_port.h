@@ -82,7 +82,7 @@ private:
 // one of four texts goes to standard output (code page 850, no line break)
 // and the settings are still kept for the next open. A refused rename or
 // setting closes the port again.
-bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int stopBits, long bufferSize);
+[[nodiscard]] bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int stopBits, long bufferSize);
 // Writes the text (up to its first NUL). True when the write succeeded.
 bool OUTCHR(std::string_view text);
 // Closes the port; the argument is not used.

@@ -144,13 +144,14 @@ Status sync(int fd, const std::string& path)
     return {};
 }
 
-Status renameInto(const std::string& from, const std::string& to)
+Status renameInto(const std::string& from, const std::string& to, bool syncName)
 {
     if (injectedFault(Op::Rename, to))
         return errnoStatus(to, "cannot replace the file", EIO);
     if (::rename(from.c_str(), to.c_str()) != 0)
         return errnoStatus(to, "cannot replace the file", errno);
-    syncDirectoryOf(to);
+    if (syncName)
+        syncDirectoryOf(to);
     return {};
 }
 
@@ -181,7 +182,7 @@ void removeQuietly(const std::string& path)
     ::unlink(path.c_str());
 }
 
-Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd)
+Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd, bool syncName)
 {
     const std::string temp = path + ".tmp";
     int fd = -1;
@@ -195,7 +196,7 @@ Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& byt
     if (st.ok())
         st = sync(fd, temp);
     if (st.ok())
-        st = renameInto(temp, path);
+        st = renameInto(temp, path, syncName);
     if (!st.ok()) {
         ::close(fd);
         removeQuietly(temp);

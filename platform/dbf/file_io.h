@@ -35,8 +35,8 @@ Status readAll(int fd, const std::string& path, std::vector<std::uint8_t>& out);
 Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data, std::size_t size);
 Status truncate(int fd, const std::string& path, std::uint64_t size);
 Status sync(int fd, const std::string& path);
-// Renames and then syncs the directory, so the new name survives a power loss.
-Status renameInto(const std::string& from, const std::string& to);
+// Renames, and with syncName syncs the directory, so the new name survives a power loss.
+Status renameInto(const std::string& from, const std::string& to, bool syncName = true);
 // Syncs the directory holding `path`, so that a new name in it survives a power loss.
 void syncDirectoryOf(const std::string& path);
 // Opens `path` for writing, created and emptied.
@@ -46,8 +46,10 @@ void removeQuietly(const std::string& path);
 // Writes `bytes` into a new file beside `path`, syncs it and renames it over
 // `path`. With lockFd set, the new file is opened, exclusively locked and
 // returned there before it takes the name, so that no other opener finds it
-// unlocked.
-Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd = nullptr);
+// unlocked. With syncName the directory is synced too, so that the new name
+// itself survives a power loss.
+Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd = nullptr,
+                   bool syncName = true);
 
 // Takes the exclusive lock that keeps every other opener out, from this
 // process or another (flock: per open file, so it holds within one process too).

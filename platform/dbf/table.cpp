@@ -13,16 +13,40 @@ using format::kLiveFlag;
 
 // ---- Impl: writing ---------------------------------------------------------
 
+void Table::Impl::markChanged(std::uint32_t n)
+{
+    if (changed.size() < count)
+        changed.resize(count, false);
+    changed[n - 1] = true;
+    changedFirst = changedFirst == 0 ? n : std::min(changedFirst, n);
+    changedLast = std::max(changedLast, n);
+    headerDirty = true;
+}
+
 Status Table::Impl::goCold()
 {
-    if (pending == 0)
+    if (changedFirst == 0)
         return {};
-    const std::uint64_t offset = layout.headerLength + static_cast<std::uint64_t>(pending - 1) * layout.recordLength;
-    Status st = io::writeAt(fd, path, offset, record(pending), layout.recordLength);
-    if (!st.ok())
-        return st;
-    pending = 0;
-    dataDirty = true;
+    std::uint32_t n = changedFirst;
+    while (n <= changedLast) {
+        if (!changed[n - 1]) {
+            ++n;
+            continue;
+        }
+        std::uint32_t end = n;
+        while (end < changedLast && changed[end])
+            ++end;
+        const std::uint64_t offset = layout.headerLength + static_cast<std::uint64_t>(n - 1) * layout.recordLength;
+        Status st = io::writeAt(fd, path, offset, record(n), static_cast<std::size_t>(end - n + 1) * layout.recordLength);
+        if (!st.ok())
+            return st;
+        for (std::uint32_t k = n; k <= end; ++k)
+            changed[k - 1] = false;
+        changedFirst = end + 1 <= changedLast ? end + 1 : 0;
+        n = end + 1;
+        dataDirty = true;
+    }
+    changedFirst = changedLast = 0;
     return {};
 }
 
@@ -52,7 +76,10 @@ Status Table::Impl::flushOrder()
 {
     if (!order || !order->dirty)
         return {};
-    Status st = io::replaceFile(order->path, cdx::encode(order->tag, order->entries));
+    // The index is derived from the table: should its new name be lost to a
+    // power cut, the old file left behind disagrees with the table and is
+    // rebuilt on the next attach, so the directory needs no sync here.
+    Status st = io::replaceFile(order->path, cdx::encode(order->tag, order->entries), nullptr, false);
     if (!st.ok())
         return st;
     order->dirty = false;
@@ -125,20 +152,37 @@ std::size_t Table::Impl::orderPosition(std::uint32_t n) const
     return positionHint;
 }
 
-void Table::Impl::orderRemove(std::uint32_t n, const std::string& key)
-{
-    const cdx::Entry probe{key, n};
-    auto it = std::lower_bound(order->entries.begin(), order->entries.end(), probe);
-    if (it != order->entries.end() && *it == probe)
-        order->entries.erase(it);
-    order->dirty = true;
-}
-
 void Table::Impl::orderInsert(std::uint32_t n)
 {
     cdx::Entry entry{keyOf(n), n};
     auto it = std::lower_bound(order->entries.begin(), order->entries.end(), entry);
     order->entries.insert(it, std::move(entry));
+    order->dirty = true;
+}
+
+// Moves the entry over the few places it usually travels instead of erasing
+// and inserting, which would shift the whole order twice.
+void Table::Impl::orderMove(std::uint32_t n, const std::string& oldKey)
+{
+    auto& v = order->entries;
+    const auto old = std::lower_bound(v.begin(), v.end(), cdx::Entry{oldKey, n});
+    if (old == v.end() || old->recNo != n || old->key != oldKey) {
+        orderInsert(n); // not there: cannot happen while the order follows every change
+        return;
+    }
+    cdx::Entry moved{keyOf(n), n};
+    const std::size_t i = static_cast<std::size_t>(old - v.begin());
+    const std::size_t j = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), moved) - v.begin());
+    if (j > i) {
+        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                    v.begin() + static_cast<std::ptrdiff_t>(j));
+        positionHint = j - 1;
+    } else {
+        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(j), v.begin() + static_cast<std::ptrdiff_t>(i),
+                    v.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        positionHint = j;
+    }
+    v[positionHint] = std::move(moved);
     order->dirty = true;
 }
 
@@ -282,12 +326,9 @@ Status Table::Impl::storeField(int index, const std::string& bytes)
     if (keyChanges)
         oldKey = keyOf(recNo);
     std::copy(bytes.begin(), bytes.end(), record(recNo) + f.offset);
-    pending = recNo;
-    headerDirty = true;
-    if (keyChanges && keyOf(recNo) != oldKey) {
-        orderRemove(recNo, oldKey);
-        orderInsert(recNo);
-    }
+    markChanged(recNo);
+    if (keyChanges && keyOf(recNo) != oldKey)
+        orderMove(recNo, oldKey);
     return {};
 }
 
@@ -304,9 +345,6 @@ int Table::fieldIndex(std::string_view name) const { return m_impl->field(name);
 Status Table::goTop()
 {
     Impl& d = *m_impl;
-    Status st = d.goCold();
-    if (!st.ok())
-        return st;
     d.bof = false;
     if (d.order) {
         const auto& e = d.order->entries;
@@ -335,11 +373,8 @@ Status Table::goTop()
 
 Status Table::goBottom()
 {
-    Status st = m_impl->goCold();
-    if (!st.ok())
-        return st;
     m_impl->setEof();
-    st = m_impl->order ? m_impl->moveIndexOrder(-1) : m_impl->moveRecordOrder(-1);
+    Status st = m_impl->order ? m_impl->moveIndexOrder(-1) : m_impl->moveRecordOrder(-1);
     if (!st.ok())
         return st;
     if (!m_impl->eof)
@@ -349,17 +384,13 @@ Status Table::goBottom()
 
 Status Table::skip(long count)
 {
-    Status st = m_impl->goCold();
-    if (!st.ok() || count == 0)
-        return st;
+    if (count == 0)
+        return {};
     return m_impl->order ? m_impl->moveIndexOrder(count) : m_impl->moveRecordOrder(count);
 }
 
 Status Table::goTo(std::uint32_t recNo)
 {
-    Status st = m_impl->goCold();
-    if (!st.ok())
-        return st;
     if (recNo >= 1 && recNo <= m_impl->count) {
         m_impl->recNo = recNo;
         m_impl->eof = m_impl->bof = false;
@@ -453,17 +484,13 @@ Status Table::putDate(std::string_view field, const Date& value)
 Status Table::append()
 {
     Impl& d = *m_impl;
-    Status st = d.goCold();
-    if (!st.ok())
-        return st;
     if (d.count == 0xFFFFFFFFu - 1)
         return Status(Error::BadArgument, d.path + ": the table is full");
     d.records.insert(d.records.end(), d.blank.begin(), d.blank.end());
     ++d.count;
     d.recNo = d.count;
     d.eof = d.bof = false;
-    d.pending = d.count;
-    d.headerDirty = true;
+    d.markChanged(d.count);
     if (d.order)
         d.orderInsert(d.count);
     return {};
@@ -474,8 +501,7 @@ Status Table::deleteRecord()
     if (m_impl->eof)
         return {};
     m_impl->record(m_impl->recNo)[0] = kDeletedFlag;
-    m_impl->pending = m_impl->recNo;
-    m_impl->headerDirty = true;
+    m_impl->markChanged(m_impl->recNo);
     return {};
 }
 
@@ -484,8 +510,7 @@ Status Table::recall()
     if (m_impl->eof)
         return {};
     m_impl->record(m_impl->recNo)[0] = kLiveFlag;
-    m_impl->pending = m_impl->recNo;
-    m_impl->headerDirty = true;
+    m_impl->markChanged(m_impl->recNo);
     return {};
 }
 
@@ -508,12 +533,9 @@ std::vector<std::uint8_t> tableBytes(const format::Layout& layout, const std::ve
 Status Table::Impl::replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount)
 {
     Impl& d = *this;
-    Status st = d.goCold();
-    if (!st.ok())
-        return st;
     std::vector<std::uint8_t> bytes = tableBytes(d.layout, newRecords, newCount);
     int newFd = -1;
-    st = io::replaceFile(d.path, bytes, &newFd);
+    Status st = io::replaceFile(d.path, bytes, &newFd);
     if (!st.ok())
         return st;
     ::close(d.fd);
@@ -523,13 +545,17 @@ Status Table::Impl::replaceRecords(std::vector<std::uint8_t> newRecords, std::ui
     d.count = newCount;
     d.headerDirty = false;
     d.dataDirty = false;
+    d.changed.clear();
+    d.changedFirst = d.changedLast = 0;
     if (d.order) {
         bool stopped = false;
         d.order->entries = d.buildEntries(nullptr, stopped);
         d.order->dirty = true;
     }
+    // The order is written on the next commit or close; a crash before that
+    // leaves an index that disagrees with the table, which attach rebuilds.
     d.setEof();
-    return d.flushOrder();
+    return {};
 }
 
 Status Table::pack()

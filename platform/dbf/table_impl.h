@@ -24,8 +24,9 @@ struct Order {
     bool rebuilt = false;
 };
 
-// The table is held in memory; every record change is written to the file
-// when the record is left ("goes cold"), the header on commit and close.
+// The table is held in memory. Changed records are written on commit and
+// close (runs of neighbours in one write), then the header, so that a crash
+// before the header leaves complete records the next open recovers.
 struct Table::Impl {
     const bool* deletedHidden = nullptr; // the owning workspace's setting
     std::string alias;
@@ -38,7 +39,8 @@ struct Table::Impl {
     std::uint32_t recNo = 1;
     bool eof = true;
     bool bof = true;
-    std::uint32_t pending = 0; // record changed in memory, not yet written (0: none)
+    std::vector<bool> changed; // by record number - 1: changed in memory, not yet written
+    std::uint32_t changedFirst = 0, changedLast = 0; // range of changed records (0: none)
     bool headerDirty = false;  // count or contents changed since the header was written
     bool dataDirty = false;    // written but not yet synced
     std::vector<std::uint8_t> blank;
@@ -51,7 +53,8 @@ struct Table::Impl {
     bool hidden(std::uint32_t n) const { return *deletedHidden && record(n)[0] == format::kDeletedFlag; }
 
     Status load(); // reads and checks the opened file
-    Status goCold();
+    void markChanged(std::uint32_t n);
+    Status goCold(); // writes every changed record
     Status replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount);
     Status writeHeader();
     Status flushOrder();
@@ -60,8 +63,8 @@ struct Table::Impl {
     std::string keyOf(std::uint32_t n) const;
     std::vector<cdx::Entry> buildEntries(const IndexProgress* progress, bool& stopped) const;
     std::size_t orderPosition(std::uint32_t n) const; // index of record n's entry
-    void orderRemove(std::uint32_t n, const std::string& key);
     void orderInsert(std::uint32_t n);
+    void orderMove(std::uint32_t n, const std::string& oldKey); // record n's key changed
 
     Status moveRecordOrder(long count);
     Status moveIndexOrder(long count);

@@ -51,9 +51,6 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
     const int keyField = d.field(expression);
     if (keyField < 0)
         return Status(Error::NoSuchField, path + ": key expression \"" + expression + "\" names no field of " + d.path);
-    Status st = d.goCold();
-    if (!st.ok())
-        return st;
 
     Order order;
     order.path = path;
@@ -75,7 +72,7 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
     }
     d.order->entries = std::move(entries);
     d.order->dirty = true;
-    st = d.flushOrder();
+    Status st = d.flushOrder();
     if (!st.ok()) {
         d.order = std::move(previous);
         return st;
@@ -87,9 +84,7 @@ Status Table::attachIndex(const std::string& rawPath)
 {
     Impl& d = *m_impl;
     const std::string path = io::normalizePath(rawPath);
-    Status st = d.goCold();
-    if (!st.ok())
-        return st;
+    Status st;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return io::errnoStatus(path, "cannot open the index", errno);

@@ -443,3 +443,41 @@ TEST_F(GetTest, MouseNeitherPastesNorCancelsTheClearOnFirstKey)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GetTest, TakesPartInTheDialogsRules)
+{
+    bool usable = false;
+    bool accept = false;
+    std::string a = "aaa", b = "bbb", c = "ccc";
+    GetOptions first;
+    first.bSetGet = a;
+    first.bValid = [&] { return accept; };
+    TGet* fa = addGet(first, "a");
+    GetOptions second;
+    second.bSetGet = b;
+    second.bWhen = [&] { return usable; };
+    TGet* fb = addGet(second, "b");
+    GetOptions third;
+    third.bSetGet = c;
+    TGet* fc = addGet(third, "c");
+    open();
+
+    EXPECT_FALSE(fb->isEnabled()); // enable condition applied as the dialog opens
+    QTest::keyClick(fa, Qt::Key_Tab);
+    EXPECT_EQ(focused(), fa); // the validation refused
+    accept = true;
+    usable = true;
+    QTest::keyClick(fa, Qt::Key_Tab);
+    EXPECT_EQ(focused(), fc); // b was still disabled when the focus left a
+    EXPECT_TRUE(fb->isEnabled()); // and enabled after that focus change
+
+    a = "new";
+    b = "upd";
+    m_dialog->updateControls();
+    EXPECT_EQ(fa->text(), "new");
+    EXPECT_EQ(fb->text(), "upd");
+}
+
+} // namespace

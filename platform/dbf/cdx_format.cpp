@@ -328,20 +328,6 @@ std::string numericKey(double value)
     return key;
 }
 
-double numericFromKey(const std::string& key)
-{
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < kNumericKeyLength && i < key.size(); ++i)
-        bits = (bits << 8) | static_cast<std::uint8_t>(key[i]);
-    if (bits >> 63)
-        bits ^= std::uint64_t{1} << 63;
-    else
-        bits = ~bits;
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Tag& tag)
 {
     tag = Tag{};

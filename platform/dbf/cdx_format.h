@@ -103,6 +103,5 @@ std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entri
 // The sortable 8-byte key of a number: big-endian IEEE double with the sign
 // bit flipped for values >= 0 and every bit inverted for negative ones.
 std::string numericKey(double value);
-double numericFromKey(const std::string& key);
 
 } // namespace dbf::cdx

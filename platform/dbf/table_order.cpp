@@ -49,6 +49,10 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
     const std::string path = io::normalizePath(rawPath);
     const std::string expression = trim(keyExpression);
     const int keyField = d.field(expression);
+    // The order being replaced keeps what it was told so far.
+    Status st = d.flushOrder();
+    if (!st.ok())
+        return st;
     if (keyField < 0)
         return Status(Error::NoSuchField, path + ": key expression \"" + expression + "\" names no field of " + d.path);
 
@@ -72,7 +76,7 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
     }
     d.order->entries = std::move(entries);
     d.order->dirty = true;
-    Status st = d.flushOrder();
+    st = d.flushOrder();
     if (!st.ok()) {
         d.order = std::move(previous);
         return st;
@@ -84,7 +88,10 @@ Status Table::attachIndex(const std::string& rawPath)
 {
     Impl& d = *m_impl;
     const std::string path = io::normalizePath(rawPath);
-    Status st;
+    // The order being replaced keeps what it was told so far.
+    Status st = d.flushOrder();
+    if (!st.ok())
+        return st;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return io::errnoStatus(path, "cannot open the index", errno);

@@ -47,8 +47,18 @@ void check(Table& t, const Model& m)
     ASSERT_EQ(t.recCount(), m.size());
     for (bool descending : {false, true}) {
         t.setDescending(descending);
-        const std::vector<std::uint32_t> order = test::walk(t);
-        ASSERT_EQ(order, expectedOrder(m, descending)) << (descending ? "descending" : "ascending");
+        const std::vector<std::uint32_t> expected = expectedOrder(m, descending);
+        ASSERT_EQ(test::walk(t), expected) << (descending ? "descending" : "ascending");
+        std::vector<std::uint32_t> backwards;
+        ASSERT_TRUE(t.goBottom().ok());
+        while (!t.eof() && backwards.size() <= m.size()) {
+            backwards.push_back(t.recNo());
+            ASSERT_TRUE(t.skip(-1).ok());
+            if (t.bof())
+                break;
+        }
+        std::reverse(backwards.begin(), backwards.end());
+        ASSERT_EQ(backwards, expected) << (descending ? "descending" : "ascending") << ", backwards";
     }
     t.setDescending(false);
     for (const auto& [rec, line] : m) {

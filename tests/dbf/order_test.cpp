@@ -209,6 +209,15 @@ TEST_F(OrderTest, OrderThatDisagreesWithItsTableIsRebuilt)
     }
 }
 
+TEST_F(OrderTest, ReplacedOrderIsWrittenBeforeItIsLeft)
+{
+    ASSERT_TRUE(t().createIndex(index, "posicao").ok());
+    appendLines({2, 1});
+    ASSERT_TRUE(t().createIndex(dir.file("OTHER.I01"), "posicao").ok());
+    reopenWithIndex(); // checks the first file agrees without a rebuild
+    EXPECT_EQ(positionsInOrder(), (std::vector<int>{1, 2}));
+}
+
 TEST_F(OrderTest, IndexOfAnyExtensionAttaches)
 {
     appendLines({2, 1});

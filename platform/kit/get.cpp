@@ -486,6 +486,15 @@ void TGet::keyPressEvent(QKeyEvent* event)
         return;
     }
 
+    // Keys with Alt belong to the window (menus, mnemonics), not to the
+    // field; AltGr, which types characters, comes as Ctrl+Alt or as its own
+    // modifier.
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+
     const long flags = 1 | (isExtendedKey(*event) ? kExtendedKeyFlag : 0);
     if (const int vk = virtualKey(*event))
         KeyDown(vk, flags);

@@ -281,6 +281,7 @@ TEST_F(GetTest, KeysEditTheBuffer)
          "acdef "},
         {"End then type", {{Qt::Key_End, ""}, {Qt::Key_Left, ""}, {Qt::Key_unknown, "Z"}}, false, "abcdeZ"},
         {"Home", {{Qt::Key_End, ""}, {Qt::Key_Home, ""}, {Qt::Key_unknown, "Z"}}, false, "Zbcdef"},
+        {"Alt with a letter types nothing", {{Qt::Key_X, "alt"}}, false, "abcdef"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,6 +300,8 @@ TEST_F(GetTest, KeysEditTheBuffer)
         for (const auto& [key, chars] : c.keys) {
             if (key == Qt::Key_unknown)
                 type(field, chars);
+            else if (std::string_view(chars) == "alt")
+                QTest::keyClick(field, key, Qt::AltModifier);
             else
                 QTest::keyClick(field, key);
         }

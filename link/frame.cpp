@@ -74,24 +74,23 @@ std::string frameSegment(const FrameLine& line, const SendContext& ctx)
         return {};
 
     const std::string head = std::string("[") + command->letter;
+    const std::string_view stored = std::string_view(line.conteudo).substr(0, kTextWidth);
     switch (command->kind) {
     case CommandKind::Clear:
         return "[L]";
     case CommandKind::PauseOnly:
         return head + "]" + pausePart(line.tempo);
-    case CommandKind::Scrolling: {
+    case CommandKind::Scrolling:
         // The text goes without its trailing blanks (leading ones stay), then
         // a page width of blanks so that it scrolls out of sight.
-        std::string text = line.conteudo.substr(0, std::min(line.conteudo.size(), kTextWidth));
-        return head + speedLetter(line.efeito, ctx) + std::string(trimTrailingBlanks(text)) +
+        return head + speedLetter(line.efeito, ctx) + std::string(trimTrailingBlanks(stored)) +
                blanks(ctx.CTAMBYTES) + "]";
-    }
     case CommandKind::Paged:
         break;
     }
 
     // The stored text is always the full width, blank-padded.
-    std::string text = line.conteudo.substr(0, std::min(line.conteudo.size(), kTextWidth));
+    std::string text(stored);
     text.resize(kTextWidth, ' ');
 
     const std::string pageHead = head + speedLetter(line.efeito, ctx);

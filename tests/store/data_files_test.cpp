@@ -222,9 +222,13 @@ TEST(DataFiles, EachMissingFileIsMadeAlone)
             const std::string like = missing.starts_with("ARQ0") ? "ARQ001.DBC" : missing;
             EXPECT_TRUE(sameBytes(withoutDate(after.at(missing)),
                                   withoutDate(readFile(storetest::fixtureDir() / like))));
+        } else if (missing != "ARQ003.I01") {
+            // An index of one leaf node comes out as the reference engine
+            // wrote it; ARQ003's many levels are split where this engine
+            // splits them.
+            EXPECT_TRUE(sameBytes(after.at(missing), before.at(missing)));
         }
         expectNothingOpen();
-        (void)dbf::workspace().closeAll();
     }
 }
 
@@ -310,9 +314,11 @@ TEST(DataFiles, MissingLineTableGetsAFreshIndexWithoutStaleKeys)
     ASSERT_TRUE(arq.goTop().ok());
     EXPECT_TRUE(arq.eof());
     ASSERT_TRUE(ws.close("ARQ").ok());
+    // The index of an empty line table, its order named after its file: the
+    // tag name is the one key of the tag directory, at 0x5FA.
+    constexpr std::size_t kTagNameOffset = 0x5FA;
     EXPECT_TRUE(sameBytes(readFile(store::INL002),
-                          readFile(storetest::fixtureDir() / "ARQ001.I01").replace(0x5FA, 6, "ARQ002")))
-        << "the index of an empty line table";
+                          readFile(storetest::fixtureDir() / "ARQ001.I01").replace(kTagNameOffset, 6, "ARQ002")));
 }
 
 TEST(DataFiles, FailuresNameTheFileAndGoOnWithTheRest)
@@ -376,14 +382,16 @@ TEST(DataFiles, OpenersDoNothingWhenTheirAliasIsOpen)
         dbf::Table* first = ws.table(c.alias);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(first->path(), *c.path);
-        const std::uint32_t rec = first->recNo();
-        EXPECT_TRUE(first->goBottom().ok());
+        // Past the end, where a fresh open would not leave it.
+        ASSERT_TRUE(first->goBottom().ok());
+        (void)first->skip();
+        ASSERT_TRUE(first->eof());
         const std::uint32_t moved = first->recNo();
         // The second call leaves the open table alone, record pointer included.
         EXPECT_TRUE(c.opener().ok());
         EXPECT_EQ(ws.table(c.alias), first);
         EXPECT_EQ(first->recNo(), moved);
-        (void)rec;
+        EXPECT_TRUE(first->eof());
     }
     ASSERT_TRUE(ws.closeAll().ok());
     const auto after = snapshot(dir.data());

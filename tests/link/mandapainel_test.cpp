@@ -175,7 +175,9 @@ TEST_F(MandaPainel, SendsTheFixtureLinesInIndexOrderOverTheSerialPort)
     }
     ASSERT_TRUE(env.commit().ok());
 
+    testgui::BoxAnswerer boxes; // "N" asks for no box; one would fail the test, not hang it
     EXPECT_TRUE(lnk::MANDAPAINEL("[L2]", m_ctx, "N"));
+    EXPECT_TRUE(boxes.records().empty());
     // The transmission has ended when MANDAPAINEL returns: every byte is there.
     EXPECT_EQ(pty.read(kArq002Frame.size()), kArq002Frame);
     EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
@@ -247,7 +249,9 @@ TEST_F(MandaPainel, FrameAndCopyCarryTheTextInCodePage850)
                               "[MRA\x80\xC7O \x90 J\xB5   ][P1]"
                               "[B\x85\x82\xA1\xA2\xA3\x87      ][P2]"
                               "[RL\"PROMO\x80\xC7O\" E 5            ][F]";
+    testgui::BoxAnswerer boxes; // no flag, no box
     EXPECT_TRUE(lnk::MANDAPAINEL("[L1]", m_ctx));
+    EXPECT_TRUE(boxes.records().empty());
     EXPECT_EQ(pty.read(frame.size()), frame);
     EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
 
@@ -322,6 +326,7 @@ TEST_F(MandaPainel, TablesThatAreNotOpenDoNotStopTheSend)
     testsupport::ScopedEnv port("LUMORA_COM1", pty.slaveName());
     openPanel(2);
     dbf::Workspace& ws = dbf::workspace();
+    testgui::BoxAnswerer boxes; // "N" asks for no box; one would fail the test, not hang it
 
     // Without the send table the lines still make the frame.
     ASSERT_TRUE(ws.close("ENV").ok());

@@ -148,6 +148,21 @@ TEST(CodePage, ConversionKeepsLengthAndConvertsInPlace)
     EXPECT_FALSE(win::CharToOemA(nullptr, buf));
 }
 
+TEST(CodePage, UndefinedWindows1252BytesComeBackUnchanged)
+{
+    // iconv rejects these five, so the comparison with it passes them over;
+    // a text stored with them must not lose them on its way through a screen.
+    for (const unsigned char b : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        SCOPED_TRACE("byte " + std::to_string(b));
+        const std::string one(1, static_cast<char>(b));
+        const std::string utf8 = win::cp1252ToUtf8(one);
+        EXPECT_EQ(utf8, std::string({static_cast<char>(0xC2), static_cast<char>(b)}));
+        bool ok = false;
+        EXPECT_EQ(win::utf8ToCp1252(utf8, &ok), one);
+        EXPECT_TRUE(ok);
+    }
+}
+
 TEST(CodePage, Utf8ToCp1252ReportsWhatItCannotKeep)
 {
     struct Case {

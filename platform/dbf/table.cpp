@@ -23,7 +23,7 @@ void Table::Impl::markChanged(std::uint32_t n)
     headerDirty = true;
 }
 
-Status Table::Impl::goCold()
+Status Table::Impl::writeChanged()
 {
     if (changedFirst == 0)
         return {};
@@ -88,7 +88,7 @@ Status Table::Impl::flushOrder()
 
 Status Table::Impl::close()
 {
-    Status st = goCold();
+    Status st = writeChanged();
     if (st.ok() && headerDirty)
         st = writeHeader();
     if (st.ok() && dataDirty)
@@ -585,7 +585,7 @@ Status Table::zap()
 Status Table::commit()
 {
     Impl& d = *m_impl;
-    Status st = d.goCold();
+    Status st = d.writeChanged();
     if (st.ok() && d.headerDirty)
         st = d.writeHeader();
     if (st.ok() && d.dataDirty) {

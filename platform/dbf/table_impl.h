@@ -54,7 +54,7 @@ struct Table::Impl {
 
     Status load(); // reads and checks the opened file
     void markChanged(std::uint32_t n);
-    Status goCold(); // writes every changed record
+    Status writeChanged(); // writes every changed record
     Status replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount);
     Status writeHeader();
     Status flushOrder();

@@ -349,3 +349,68 @@ TEST(Picture, FunctionsAndTemplate)
 }
 
 } // namespace
+
+namespace {
+
+// A seeded random walk of keys over every picture the screens use: the
+// layout never changes under the keys, the cursor stays on a place or just
+// past the end, and the value read back lays out the same way every time.
+TEST(EditBuffer, RandomKeysKeepTheLayout)
+{
+    struct Case {
+        std::string_view name;
+        std::string picture;
+        GetValue start;
+    };
+    const std::vector<Case> cases = {
+        {"digit", "9", 3.0},
+        {"two digits", "99", 12.0},
+        {"six digits", "999999", 6000.0},
+        {"decimals", "999.99", 1.5},
+        {"letter", "!", std::string("F")},
+        {"address", "@!K", std::string("192.168.0.1    ")},
+        {"page", "@K", std::string("            ")},
+        {"date", "99/99/9999", dbf::Date{2026, 12, 21}},
+        {"time", "99:99:99", std::string("14:30:59")},
+    };
+    const std::string keys = "0123456789aZ\xE9 ./,:-<>^$~#";
+    std::uint32_t seed = 20261221;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBuffer buffer(c.picture, c.start, kDayMonthYear);
+        buffer.start(c.start);
+        const std::string layout = buffer.text();
+        for (int step = 0; step < 2000; ++step) {
+            const char key = keys[next() % keys.size()];
+            const bool insert = next() % 2 == 0;
+            if (next() % 50 == 0)
+                buffer.deleteRange(int(next() % 12), int(next() % 12));
+            else
+                play(buffer, std::string(1, key), insert);
+            ASSERT_EQ(buffer.size(), int(layout.size()));
+            ASSERT_GE(buffer.pos(), 0);
+            ASSERT_LE(buffer.pos(), buffer.size());
+            for (int i = 0; i < buffer.size(); ++i) {
+                // A number's separators come and go with its digits.
+                if (!buffer.isEditable(i) && buffer.type() != kit::ValueType::Number) {
+                    ASSERT_EQ(buffer.text()[std::size_t(i)], layout[std::size_t(i)]);
+                }
+            }
+            if (buffer.pos() < buffer.size()) {
+                ASSERT_TRUE(buffer.isEditable(buffer.pos()));
+            }
+        }
+        const GetValue value = buffer.value();
+        if (!buffer.badDate()) {
+            EditBuffer again(c.picture, value, kDayMonthYear);
+            EditBuffer twice(c.picture, again.value(), kDayMonthYear);
+            EXPECT_EQ(again.text(), twice.text());
+        }
+    }
+}
+
+} // namespace

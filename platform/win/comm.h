@@ -55,22 +55,6 @@ inline constexpr DWORD PURGE_RXCLEAR = 0x0008;
 
 inline constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
 
-inline constexpr DWORD CBR_110 = 110;
-inline constexpr DWORD CBR_300 = 300;
-inline constexpr DWORD CBR_600 = 600;
-inline constexpr DWORD CBR_1200 = 1200;
-inline constexpr DWORD CBR_2400 = 2400;
-inline constexpr DWORD CBR_4800 = 4800;
-inline constexpr DWORD CBR_9600 = 9600;
-inline constexpr DWORD CBR_14400 = 14400;
-inline constexpr DWORD CBR_19200 = 19200;
-inline constexpr DWORD CBR_38400 = 38400;
-inline constexpr DWORD CBR_56000 = 56000;
-inline constexpr DWORD CBR_57600 = 57600;
-inline constexpr DWORD CBR_115200 = 115200;
-inline constexpr DWORD CBR_128000 = 128000;
-inline constexpr DWORD CBR_256000 = 256000;
-
 // Line settings, with the Windows layout: 28 bytes.
 struct DCB {
     DWORD DCBlength = 0;

@@ -500,4 +500,54 @@ TEST(Dialog, UpdateShowsEveryBoundValueAgain)
     });
 }
 
+TEST(Dialog, NestedDialogKeepsItsOwnRulesAndTheOuterOneTakesNoInput)
+{
+    // The line editor opens the line-entry dialog from a button; the entry
+    // dialog is owned by the editor's dialog.
+    auto outer = makeDialog(0, 0, 386, 780);
+    int outerValidations = 0;
+    auto* outerField = new kittest::StandInField(outer.get(), "outer_field", 5, 10);
+    outerField->setValid([&] {
+        ++outerValidations;
+        return true;
+    });
+    int outerOtherClicks = 0;
+    auto* outerOther = new kit::TPushButton(outer.get(), "outer_other", 40, 70, 50, 12, "Outro",
+                                            [&] { ++outerOtherClicks; });
+    int innerValidations = 0;
+    int innerConfirms = 0;
+    bool innerRan = false;
+    kit::TPushButton* opener = nullptr;
+    opener = new kit::TPushButton(outer.get(), "opener", 40, 10, 50, 12, "Nova Linha", [&] {
+        kit::TDialog inner(25, 55, 361, 725, "  Adicionar Linhas", outer.get(), &dialogFont(),
+                           kit::DialogStyle::Standard, "inner_dialog");
+        auto* field = new kittest::StandInField(&inner, "inner_field", 5, 10);
+        field->setValid([&] {
+            ++innerValidations;
+            return false;
+        });
+        auto* confirm = new kit::TPushButton(&inner, "confirm", 40, 10, 50, 12, "Confirmar",
+                                             [&] { ++innerConfirms; });
+        runOpen(inner, [&] {
+            innerRan = true;
+            QTest::mouseClick(outer->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              outerOther->geometry().center());
+            EXPECT_EQ(outerOtherClicks, 0) << "the owner dialog takes no input";
+            kittest::type(inner, "x");
+            kittest::click(confirm);
+            EXPECT_EQ(innerValidations, 1);
+            EXPECT_EQ(innerConfirms, 0);
+            EXPECT_EQ(inner.focusedControl(), field);
+        });
+    });
+    runOpen(*outer, [&] {
+        kittest::click(opener);
+        EXPECT_TRUE(innerRan);
+        EXPECT_EQ(outerValidations, 1) << "only leaving the outer field for the opener";
+        EXPECT_EQ(outer->focusedControl(), opener) << "the focus is back where it was";
+        kittest::click(outerOther);
+        EXPECT_EQ(outerOtherClicks, 1);
+    });
+}
+
 } // namespace

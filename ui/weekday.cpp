@@ -25,4 +25,12 @@ std::string PSEMA(const QDate& date)
     return weekdayName(date.dayOfWeek() % 7 + 1);
 }
 
+std::string PSEMA(const dbf::Date& date)
+{
+    if (date.empty()) {
+        return {};
+    }
+    return PSEMA(QDate(date.year, date.month, date.day));
+}
+
 } // namespace ui

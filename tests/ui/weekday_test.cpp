@@ -31,6 +31,25 @@ TEST(WeekdayTest, NamesEveryDayOfAWeekAndNothingForAnEmptyDate)
     }
 }
 
+TEST(WeekdayTest, TableDatesGiveTheSameNames)
+{
+    struct Case {
+        std::string_view name;
+        dbf::Date date;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Saturday", {2004, 9, 18}, "Sábado"},
+        {"Sunday", {2004, 9, 19}, "Domingo"},
+        {"empty date", {}, ""},
+        {"not a calendar date", {2004, 13, 1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ui::PSEMA(c.date), c.expected);
+    }
+}
+
 TEST(WeekdayTest, WeekdayNumbersOutsideOneToSevenGiveNothing)
 {
     struct Case {

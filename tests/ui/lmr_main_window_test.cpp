@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -216,6 +217,21 @@ TEST_F(LmrMainWindowTest, BarHoldsEightPanelButtonsAndTheExitButton)
         EXPECT_EQ(exit->toolTip(), QStringLiteral("Sair do Sistema"));
         EXPECT_TRUE(exit->startsGroup());
         EXPECT_GT(exit->x(), buttons[7]->x() + buttons[7]->width()) << "a gap before the exit";
+
+        // The pointer over a button shows its message in place of the
+        // status bar's text, which comes back when the pointer leaves.
+        kit::TMsgBar* status = ui::OWND->msgBar();
+        const QString text = status->shownText();
+        for (kit::TBtnBmp* b : {buttons[2], buttons[8]}) {
+            SCOPED_TRACE(b->message());
+            const QPointF inside(5, 5);
+            QEnterEvent enter(inside, inside, b->mapToGlobal(inside));
+            QApplication::sendEvent(b, &enter);
+            EXPECT_EQ(status->shownText(), q(b->message()));
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(b, &leave);
+            EXPECT_EQ(status->shownText(), text);
+        }
     });
     ASSERT_TRUE(run.run());
 }

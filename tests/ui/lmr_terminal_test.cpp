@@ -90,3 +90,18 @@ TEST(LmrTerminalTest, StatusTextShowsTrimmedUserAndTerminal)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LmrScreenTest, ScreenMetricsComeFromTheInstalledSourceAndAreZeroWithoutOne)
+{
+    win::setSystemMetricsSource({});
+    EXPECT_EQ(win::GetSystemMetrics(win::SM_CXSCREEN), 0);
+    win::setSystemMetricsSource([](int index) { return index == win::SM_CXSCREEN ? 799 : 0; });
+    EXPECT_EQ(win::GetSystemMetrics(win::SM_CXSCREEN), 799);
+    EXPECT_EQ(win::GetSystemMetrics(win::SM_CYSCREEN), 0);
+    EXPECT_EQ(win::GetSystemMetrics(12345), 0);
+    win::setSystemMetricsSource({});
+}
+
+} // namespace

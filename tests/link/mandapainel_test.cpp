@@ -279,6 +279,28 @@ TEST_F(MandaPainel, EmptyPanelStillSendsAddressAndEndCommand)
     EXPECT_EQ(table("ENV").recCount(), 0u);
 }
 
+TEST_F(MandaPainel, DeletedLinesOnlyGiveTheEmptyFrame)
+{
+    testsupport::PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok()) << pty.error();
+    testsupport::ScopedEnv port("LUMORA_COM1", pty.slaveName());
+    openPanel(1);
+    dbf::Table& arq = table("ARQ");
+    for (const char* comando : {"Fixa", "Limpar"}) {
+        ASSERT_TRUE(arq.append().ok());
+        ASSERT_TRUE(arq.putText("comando", comando).ok());
+        ASSERT_TRUE(arq.putText("texto", "APAGADA").ok());
+        ASSERT_TRUE(arq.deleteRecord().ok());
+    }
+    ASSERT_TRUE(arq.commit().ok());
+
+    testgui::BoxAnswerer boxes; // "N" asks for no box
+    EXPECT_TRUE(lnk::MANDAPAINEL("[L1]", m_ctx, "N"));
+    EXPECT_EQ(pty.read(7), "[L1][F]");
+    EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
+    EXPECT_EQ(table("ENV").recCount(), 0u);
+}
+
 TEST_F(MandaPainel, WithoutSerialTheFrameGoesOverTcpWithTheReportFlag)
 {
     LowPortListener listener;

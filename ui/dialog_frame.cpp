@@ -10,8 +10,6 @@
 #include "ui/fonts.h"
 #include "ui/lmr.h"
 
-#include <QString>
-
 #include <array>
 #include <cassert>
 #include <memory>
@@ -144,6 +142,7 @@ DialogFrame lineEntryFrame(const DialogRect& editorRect, std::string title, kit:
     frame.rect = lineEntryRect(editorRect);
     frame.title = std::move(title);
     frame.owner = editor;
+    frame.objectName = "novalinha_dialog";
     // Its end leaves the line editor's tables open.
     frame.closeTablesAtEnd = false;
     return frame;

@@ -172,7 +172,10 @@ TEST_F(LmrMainWindowTest, MainWindowAt800And1024)
             EXPECT_EQ(restored.size(), QSize(750, 550));
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             EXPECT_LE((restored.center() - screen.center()).manhattanLength(), 2);
-            EXPECT_EQ(w->style() & kit::WS_OVERLAPPEDWINDOW, kit::WS_OVERLAPPEDWINDOW);
+            EXPECT_EQ(w->style(), kit::WS_OVERLAPPEDWINDOW | kit::WS_CLIPCHILDREN);
+            const QPalette client = w->clientArea()->palette();
+            EXPECT_EQ(client.color(QPalette::Window), QColor(41, 22, 111));
+            EXPECT_EQ(client.color(QPalette::WindowText), QColor(0, 0, 0));
             EXPECT_FALSE(w->windowIcon().isNull());
 
             auto* picture = w->findChild<kit::TBitmap*>(QStringLiteral("bitmap_fundo"));

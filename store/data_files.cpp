@@ -104,6 +104,7 @@ void withTable(Result& result, const std::string& path, Work work)
 
 void createConfiguration(Result& result)
 {
+    const std::size_t failuresBefore = result.failures.size();
     const dbf::Status created = dbf::createTable(D00CFG, kCfgFields);
     note(result, D00CFG, created);
     if (!created.ok())
@@ -125,6 +126,10 @@ void createConfiguration(Result& result)
         if (s.ok()) s = t.commit();
         note(result, D00CFG, s);
     });
+    // A configuration table without its default record would be taken as
+    // complete at the next start: remove it, so that start makes it again.
+    if (result.failures.size() > failuresBefore)
+        std::remove(D00CFG.c_str());
 }
 
 void buildLineIndex(Result& result, const std::string& table, const std::string& index)

@@ -1,5 +1,6 @@
 #include "store/data_files.h"
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 #include "tests/store/data_dir.h"
@@ -347,6 +348,30 @@ TEST(DataFiles, FailuresNameTheFileAndGoOnWithTheRest)
     EXPECT_FALSE(fs::exists(store::INL005));
     EXPECT_TRUE(fs::exists(store::INL007)) << "the panels after a failure are still served";
     EXPECT_FALSE(dbf::workspace().isOpen("VERARQ"));
+}
+
+TEST(DataFiles, ConfigurationWhoseDefaultRecordFailsIsMadeAgainNextStart)
+{
+    WorkDir dir;
+    // The disk fails every change to the configuration table once the empty
+    // table stands, so its default record never reaches the file.
+    dbf::io::setFaultHook([](dbf::io::Op, const std::string& path) {
+        return path.find("ARQCFG.SYS") != std::string::npos && dbf::fileExists(store::D00CFG);
+    });
+    struct Restore {
+        ~Restore() { dbf::io::setFaultHook({}); }
+    } restore;
+
+    const store::Result failed = store::VERARQ();
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(dbf::fileExists(store::D00CFG)) << "a configuration without its record stayed";
+
+    dbf::io::setFaultHook({});
+    ASSERT_TRUE(store::VERARQ().ok());
+    ASSERT_TRUE(dbf::workspace().open("CFG", store::D00CFG).ok());
+    const dbf::Table* cfg = dbf::workspace().table("CFG");
+    EXPECT_EQ(cfg->recCount(), 1u);
+    EXPECT_EQ(cfg->number("tambytes"), 12);
 }
 
 TEST(DataFiles, DataDirectoryBlockedByAFileIsReported)

@@ -12,12 +12,15 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace lnk {
 
 namespace {
 
-enum Button { kConfirmar = 1, kSair = 2 };
+// The buttons of the progress interface, by number.
+constexpr int kConfirmar = 1;
+constexpr int kSair = 2;
 
 // Everything in which the two runs differ, but for the command itself.
 struct RunTexts {

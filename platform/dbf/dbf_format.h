@@ -24,7 +24,6 @@ inline constexpr std::size_t kHeaderRecordCount = 4;  // uint32 LE
 inline constexpr std::size_t kHeaderHeaderLength = 8; // uint16 LE
 inline constexpr std::size_t kHeaderRecordLength = 10; // uint16 LE
 inline constexpr std::size_t kHeaderTableFlags = 28;
-inline constexpr std::size_t kHeaderRewrittenBytes = 12; // bytes 0-11 change on every header write
 
 inline constexpr std::size_t kFieldName = 0;
 inline constexpr std::size_t kFieldNameSize = 11;

@@ -377,6 +377,7 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
             return st;
     }
     tag.root = readLe32(t + kHdrRoot);
+    tag.orders = directory.size();
     return {};
 }
 

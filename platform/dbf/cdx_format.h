@@ -87,6 +87,7 @@ struct Tag {
     bool unique = false;
     bool character = false; // blank-filled keys; else zero-filled
     std::uint32_t root = 0;  // offset of the root page, as read
+    std::size_t orders = 1;  // how many orders the file's directory names, as read
 };
 
 // Reads the header of the first order of a CDX file (the lowest tag-header

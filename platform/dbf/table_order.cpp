@@ -108,6 +108,10 @@ Status Table::attachIndex(const std::string& rawPath)
         return st;
     if (!order.tag.forExpression.empty())
         return Status(Error::NotATable, path + ": the order has a condition, which this engine does not evaluate");
+    // Rewriting the file keeps one order: the others would be lost.
+    if (order.tag.orders > 1)
+        return Status(Error::NotATable, path + ": the index holds " + std::to_string(order.tag.orders)
+                                            + " orders; this engine keeps files of one order");
     if (order.tag.unique)
         return Status(Error::NotATable, path + ": the order is unique, which this engine does not maintain");
     order.keyField = d.field(trim(order.tag.keyExpression));

@@ -214,6 +214,44 @@ TEST(Corrupt, IndexPointersThatLeaveTheFileOrLoopAreNamed)
     }
 }
 
+TEST(Corrupt, ForeignOrUnsupportedIndexIsRefused)
+{
+    TempDir dir;
+    test::copyFixtures(dir.path());
+    const std::string table = dir.file("ARQ002.DBC");
+    std::vector<std::uint8_t> twoOrders = test::readBytes(dir.file("ARQ002.I01"));
+    // A directory leaf naming two orders "A" and "B" (both on the one header).
+    std::uint8_t* leaf = &twoOrders[0x400];
+    std::fill(leaf + 24, leaf + 512, std::uint8_t{0});
+    format::writeLe16(leaf + 2, 2);
+    format::writeLe16(leaf + 12, 488 - 2 * 3 - 2);
+    const std::uint8_t entries[] = {0x00, 0x06, 0x90, 0x00, 0x06, 0x90}; // record 0x600, trail 9
+    std::copy(std::begin(entries), std::end(entries), leaf + 24);
+    leaf[511] = 'A';
+    leaf[510] = 'B';
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a table given as index", test::readBytes(table), "not a CDX"},
+        {"empty file", {}, "too short"},
+        {"two orders", twoOrders, "2 orders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string index = dir.file("X.I01");
+        test::writeBytes(index, c.bytes);
+        Workspace ws;
+        ASSERT_TRUE(ws.open("T", table).ok());
+        Status st = ws.table("T")->attachIndex(index);
+        EXPECT_EQ(st.code(), Error::NotATable) << st.message();
+        EXPECT_NE(st.message().find(index), std::string::npos) << st.message();
+        EXPECT_NE(st.message().find(c.words), std::string::npos) << st.message();
+    }
+}
+
 TEST(Corrupt, NoPermissionIsNamed)
 {
     if (::geteuid() == 0)

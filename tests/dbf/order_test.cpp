@@ -1,5 +1,6 @@
 #include "dbf_test_util.h"
 
+#include "platform/dbf/cdx_format.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 
@@ -184,6 +185,13 @@ TEST_F(OrderTest, OrderThatDisagreesWithItsTableIsRebuilt)
              ASSERT_TRUE(other.open("X", path).ok());
              ASSERT_TRUE(other.table("X")->goTo(1).ok());
              ASSERT_TRUE(other.table("X")->putNumber("posicao", 0).ok());
+         }},
+        {"keys out of order", [&] {
+             std::vector<cdx::Entry> reversed = {{cdx::numericKey(3), 1}, {cdx::numericKey(2), 3}, {cdx::numericKey(1), 2}};
+             cdx::Tag tag;
+             tag.name = "ARQ001";
+             tag.keyExpression = "posicao";
+             test::writeBytes(index, cdx::encode(tag, reversed));
          }},
         {"records removed", [&] {
              Workspace other;

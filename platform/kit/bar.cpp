@@ -9,20 +9,20 @@
 
 namespace kit {
 
-TBtnBmp::TBtnBmp(const ButtonSpec& spec, QSize size, QWidget* parent)
-    : QToolButton(parent), m_message(spec.message), m_group(spec.group)
+TBtnBmp::TBtnBmp(const ButtonOptions& options, QSize size, QWidget* parent)
+    : QToolButton(parent), m_message(options.message), m_group(options.group)
 {
-    if (!spec.objectName.empty())
-        setObjectName(QString::fromUtf8(spec.objectName.c_str()));
+    if (!options.objectName.empty())
+        setObjectName(QString::fromUtf8(options.objectName.c_str()));
     // Flat: the border is drawn only while the pointer is over the button.
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(size);
-    setText(QString::fromUtf8(spec.caption.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    if (spec.font != nullptr)
-        setFont(spec.font->qfont());
-    if (!spec.bitmap.empty()) {
-        const QPixmap pixmap = TBitmap::load(spec.bitmap);
+    setText(QString::fromUtf8(options.caption.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    if (options.font != nullptr)
+        setFont(options.font->qfont());
+    if (!options.bitmap.empty()) {
+        const QPixmap pixmap = TBitmap::load(options.bitmap);
         if (!pixmap.isNull()) {
             setIcon(QIcon(pixmap));
             setIconSize(pixmap.size());
@@ -34,11 +34,11 @@ TBtnBmp::TBtnBmp(const ButtonSpec& spec, QSize size, QWidget* parent)
         setToolButtonStyle(Qt::ToolButtonIconOnly);
     else
         setToolButtonStyle(Qt::ToolButtonTextOnly);
-    if (!spec.tooltip.empty())
-        setToolTip(QString::fromUtf8(spec.tooltip.c_str()));
-    setControlMessage(this, spec.message);
-    if (spec.action)
-        connect(this, &QToolButton::clicked, this, [action = spec.action] { runAction(action); });
+    if (!options.tooltip.empty())
+        setToolTip(QString::fromUtf8(options.tooltip.c_str()));
+    setControlMessage(this, options.message);
+    if (options.action)
+        connect(this, &QToolButton::clicked, this, [action = options.action] { runAction(action); });
 }
 
 TBar::TBar(TWindow* window, int buttonWidth, int buttonHeight, bool threeD)
@@ -63,9 +63,9 @@ TBar::TBar(TWindow* window, int buttonWidth, int buttonHeight, bool threeD)
     show();
 }
 
-TBtnBmp* TBar::addButton(const ButtonSpec& spec)
+TBtnBmp* TBar::addButton(const ButtonOptions& options)
 {
-    ButtonSpec named = spec;
+    ButtonOptions named = options;
     if (named.objectName.empty())
         named.objectName = "bar_button_" + std::to_string(m_buttons.size() + 1);
     if (named.group && !m_buttons.empty())

@@ -15,7 +15,7 @@ namespace kit {
 class TFont;
 class TWindow;
 
-struct ButtonSpec {
+struct ButtonOptions {
     std::string caption;
     const TFont* font = nullptr;
     std::string bitmap;   // resource name, any case; empty for none
@@ -25,6 +25,8 @@ struct ButtonSpec {
     bool group = false;   // starts a new group: a gap stands before it
     std::string objectName;
 };
+// Earlier name, kept while ui/ still uses it; to be removed.
+using ButtonSpec = ButtonOptions;
 
 // A flat button: its border shows only while the pointer is over it (or it is
 // pressed). Caption under the bitmap when it has both. The action runs
@@ -32,7 +34,7 @@ struct ButtonSpec {
 class TBtnBmp : public QToolButton {
     Q_OBJECT
 public:
-    TBtnBmp(const ButtonSpec& spec, QSize size, QWidget* parent);
+    TBtnBmp(const ButtonOptions& options, QSize size, QWidget* parent);
 
     [[nodiscard]] const std::string& message() const { return m_message; }
     [[nodiscard]] bool startsGroup() const { return m_group; }
@@ -48,7 +50,7 @@ public:
     // A 3-D bar (raised, on the button face colour) or a flat one.
     TBar(TWindow* window, int buttonWidth, int buttonHeight, bool threeD = true);
 
-    TBtnBmp* addButton(const ButtonSpec& spec);
+    TBtnBmp* addButton(const ButtonOptions& options);
 
     [[nodiscard]] QSize buttonSize() const { return m_buttonSize; }
     [[nodiscard]] const std::vector<TBtnBmp*>& buttons() const { return m_buttons; }

@@ -124,19 +124,19 @@ void setControlMessage(QWidget* control, const std::string& message)
         new MessageHover(control, message);
 }
 
-TMsgItem::TMsgItem(const MsgItemSpec& spec, QWidget* parent)
-    : QLabel(fromUtf8(spec.text), parent), m_action(spec.action)
+TMsgItem::TMsgItem(const MsgItemOptions& options, QWidget* parent)
+    : QLabel(fromUtf8(options.text), parent), m_action(options.action)
 {
     setTextFormat(Qt::PlainText);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setFixedWidth(spec.width);
+    setFixedWidth(options.width);
     if (m_action)
         setCursor(Qt::PointingHandCursor);
     const QPalette own = parent->palette();
     setColors(this,
-              spec.textColor ? toQColor(*spec.textColor) : own.color(QPalette::WindowText),
-              spec.backgroundColor ? toQColor(*spec.backgroundColor) : own.color(QPalette::Window));
+              options.textColor ? toQColor(*options.textColor) : own.color(QPalette::WindowText),
+              options.backgroundColor ? toQColor(*options.backgroundColor) : own.color(QPalette::Window));
 }
 
 void TMsgItem::setItemText(const std::string& text)
@@ -263,12 +263,12 @@ void TMsgBar::addKeyboard()
     m_keyboardPoll.start();
 }
 
-TMsgItem* TMsgBar::addItem(const MsgItemSpec& spec)
+TMsgItem* TMsgBar::addItem(const MsgItemOptions& options)
 {
-    auto* item = new TMsgItem(spec, this);
-    item->setObjectName(spec.objectName.empty()
+    auto* item = new TMsgItem(options, this);
+    item->setObjectName(options.objectName.empty()
                             ? QStringLiteral("msg_item_%1").arg(m_items.size() + 1)
-                            : fromUtf8(spec.objectName));
+                            : fromUtf8(options.objectName));
     m_layout->addWidget(item, 0);
     m_items.push_back(item);
     return item;

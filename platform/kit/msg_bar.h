@@ -25,7 +25,7 @@ namespace kit {
 
 class TWindow;
 
-struct MsgItemSpec {
+struct MsgItemOptions {
     int width = 0;
     std::string text;
     std::optional<COLORREF> textColor;        // default: the bar's
@@ -33,11 +33,13 @@ struct MsgItemSpec {
     std::function<void()> action;             // on a left click; runs through runAction
     std::string objectName;
 };
+// Earlier name, kept while ui/ still uses it; to be removed.
+using MsgItemSpec = MsgItemOptions;
 
 class TMsgItem : public QLabel {
     Q_OBJECT
 public:
-    TMsgItem(const MsgItemSpec& spec, QWidget* parent);
+    TMsgItem(const MsgItemOptions& options, QWidget* parent);
     void setItemText(const std::string& text);
 
 protected:
@@ -91,7 +93,7 @@ public:
 
     // Adds Num, Caps and Ins at the right end.
     void addKeyboard();
-    TMsgItem* addItem(const MsgItemSpec& spec);
+    TMsgItem* addItem(const MsgItemOptions& options);
 
     [[nodiscard]] TKeyIndicator* indicator(TKeyIndicator::Key key) const;
     [[nodiscard]] const std::vector<TMsgItem*>& items() const { return m_items; }

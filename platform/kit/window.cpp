@@ -29,21 +29,21 @@ QIcon TWindow::loadIcon(const std::string& name)
     return QIcon(path);
 }
 
-TWindow::TWindow(const WindowSpec& spec) : m_style(spec.style)
+TWindow::TWindow(const WindowOptions& options) : m_style(options.style)
 {
     setObjectName(QStringLiteral("main_window"));
-    setWindowTitle(QString::fromUtf8(spec.title.c_str()));
+    setWindowTitle(QString::fromUtf8(options.title.c_str()));
 
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
-    if (spec.style & WS_CAPTION)
+    if (options.style & WS_CAPTION)
         flags |= Qt::WindowTitleHint;
-    if (spec.style & WS_SYSMENU)
+    if (options.style & WS_SYSMENU)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (spec.style & WS_MINIMIZEBOX)
+    if (options.style & WS_MINIMIZEBOX)
         flags |= Qt::WindowMinimizeButtonHint;
-    if (spec.style & WS_MAXIMIZEBOX)
+    if (options.style & WS_MAXIMIZEBOX)
         flags |= Qt::WindowMaximizeButtonHint;
-    if ((spec.style & WS_CAPTION) == 0 && (spec.style & WS_THICKFRAME) == 0)
+    if ((options.style & WS_CAPTION) == 0 && (options.style & WS_THICKFRAME) == 0)
         flags |= Qt::FramelessWindowHint;
     setWindowFlags(flags);
 
@@ -58,19 +58,19 @@ TWindow::TWindow(const WindowSpec& spec) : m_style(spec.style)
     setCentralWidget(body);
 
     QPalette palette = m_client->palette();
-    palette.setColor(QPalette::WindowText, spec.textColor ? toQColor(*spec.textColor)
+    palette.setColor(QPalette::WindowText, options.textColor ? toQColor(*options.textColor)
                                                           : sysColor(COLOR_WINDOWTEXT));
-    palette.setColor(QPalette::Window, spec.backgroundColor ? toQColor(*spec.backgroundColor)
+    palette.setColor(QPalette::Window, options.backgroundColor ? toQColor(*options.backgroundColor)
                                                             : sysColor(COLOR_WINDOW));
     m_client->setPalette(palette);
     m_client->setAutoFillBackground(true);
     m_client->installEventFilter(this);
 
-    if (!spec.icon.empty())
-        setWindowIcon(loadIcon(spec.icon));
+    if (!options.icon.empty())
+        setWindowIcon(loadIcon(options.icon));
 
-    if (spec.menu != nullptr) {
-        m_menu = spec.menu;
+    if (options.menu != nullptr) {
+        m_menu = options.menu;
         setMenuBar(m_menu);
     }
 
@@ -81,7 +81,7 @@ TWindow::TWindow(const WindowSpec& spec) : m_style(spec.style)
     altF4->setContext(Qt::WindowShortcut);
     connect(altF4, &QShortcut::activated, this, &TWindow::end);
 
-    setGeometry(spec.left, spec.top, spec.right - spec.left, spec.bottom - spec.top);
+    setGeometry(options.left, options.top, options.right - options.left, options.bottom - options.top);
 }
 
 TWindow::~TWindow() = default;

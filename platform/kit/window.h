@@ -35,7 +35,7 @@ inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr std::uint32_t WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
-struct WindowSpec {
+struct WindowOptions {
     int top = 0;
     int left = 0;
     int bottom = 0;
@@ -47,11 +47,13 @@ struct WindowSpec {
     std::string icon;                         // resource ":/lumora/icons/<name>.svg"
     TMenu* menu = nullptr;                    // taken over by the window
 };
+// Earlier name, kept while ui/ still uses it; to be removed.
+using WindowSpec = WindowOptions;
 
 class TWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TWindow(const WindowSpec& spec);
+    explicit TWindow(const WindowOptions& options);
     ~TWindow() override;
 
     enum class Show { Normal, Maximized, Minimized };

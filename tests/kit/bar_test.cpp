@@ -19,15 +19,15 @@ namespace {
 struct BarWindow {
     BarWindow()
     {
-        kit::WindowSpec spec;
-        spec.bottom = 550;
-        spec.right = 750;
-        spec.title = "janela";
-        spec.backgroundColor = 7280169;
-        window = std::make_unique<kit::TWindow>(spec);
+        kit::WindowOptions options;
+        options.bottom = 550;
+        options.right = 750;
+        options.title = "janela";
+        options.backgroundColor = 7280169;
+        window = std::make_unique<kit::TWindow>(options);
         bar = new kit::TBar(window.get(), 60, 40, true);
         for (int n = 1; n <= 8; ++n) {
-            kit::ButtonSpec b;
+            kit::ButtonOptions b;
             b.caption = "Painel " + std::to_string(n);
             b.font = &bold;
             b.message = "Manutenção no painel " + std::to_string(n);
@@ -35,7 +35,7 @@ struct BarWindow {
             b.action = [this, n] { pressed = n; };
             bar->addButton(b);
         }
-        kit::ButtonSpec exit;
+        kit::ButtonOptions exit;
         exit.bitmap = "sair1";
         exit.message = "Sair do Sistema";
         exit.tooltip = "Sair do Sistema";

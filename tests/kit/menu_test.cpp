@@ -25,12 +25,12 @@ struct MenuWindow {
             }
             popup->addSeparatorLine();
         }
-        kit::WindowSpec spec;
-        spec.bottom = 550;
-        spec.right = 750;
-        spec.title = "janela";
-        spec.menu = menu;
-        window = std::make_unique<kit::TWindow>(spec);
+        kit::WindowOptions options;
+        options.bottom = 550;
+        options.right = 750;
+        options.title = "janela";
+        options.menu = menu;
+        window = std::make_unique<kit::TWindow>(options);
         window->show();
     }
 

@@ -16,21 +16,21 @@ using Key = kit::TKeyIndicator::Key;
 struct StatusWindow {
     StatusWindow()
     {
-        kit::WindowSpec spec;
-        spec.bottom = 550;
-        spec.right = 750;
-        spec.title = "janela";
-        window = std::make_unique<kit::TWindow>(spec);
+        kit::WindowOptions options;
+        options.bottom = 550;
+        options.right = 750;
+        options.title = "janela";
+        window = std::make_unique<kit::TWindow>(options);
         bar = new kit::TMsgBar(window.get(), "Usuário : Supervisor       Terminal : ");
         bar->addKeyboard();
-        kit::MsgItemSpec web;
+        kit::MsgItemOptions web;
         web.width = 150;
         web.text = "www.lumora.example";
         web.textColor = kit::kNavy;
         web.action = [this] { ++webClicks; };
         web.objectName = "web_item";
         bar->addItem(web);
-        kit::MsgItemSpec date;
+        kit::MsgItemOptions date;
         date.width = 155;
         date.text = "Sábado, 18/09/2004";
         date.objectName = "date_item";

@@ -85,18 +85,18 @@ TEST_F(RuntimeError, ActionThatEndsNormallyReportsNothing)
 
 TEST_F(RuntimeError, OperatorActionsOfTheWindowGoOnAfterAnError)
 {
-    kit::WindowSpec spec;
-    spec.bottom = 300;
-    spec.right = 400;
-    spec.title = "janela";
+    kit::WindowOptions options;
+    options.bottom = 300;
+    options.right = 400;
+    options.title = "janela";
     auto* menu = new kit::TMenu;
     QAction* item = menu->addPopup("  Sistema  ")->addItem("Falha", [] {
         throw std::runtime_error("falha no menu");
     });
-    spec.menu = menu;
-    kit::TWindow window(spec);
+    options.menu = menu;
+    kit::TWindow window(options);
     auto* bar = new kit::TBar(&window, 60, 40);
-    kit::ButtonSpec button;
+    kit::ButtonOptions button;
     button.caption = "Falha";
     button.action = [] { throw std::runtime_error("falha no botão"); };
     kit::TBtnBmp* failing = bar->addButton(button);

@@ -16,19 +16,19 @@
 
 namespace {
 
-kit::WindowSpec mainSpec()
+kit::WindowOptions mainOptions()
 {
-    kit::WindowSpec spec;
-    spec.top = 0;
-    spec.left = 0;
-    spec.bottom = 550;
-    spec.right = 750;
-    spec.title = "  Lumora 1.09  Sistema Gerenciador de Painel Eletronico";
-    spec.style = kit::WS_OVERLAPPEDWINDOW | kit::WS_CLIPCHILDREN;
-    spec.textColor = 0;
-    spec.backgroundColor = 7280169;
-    spec.icon = "quiveral";
-    return spec;
+    kit::WindowOptions options;
+    options.top = 0;
+    options.left = 0;
+    options.bottom = 550;
+    options.right = 750;
+    options.title = "  Lumora 1.09  Sistema Gerenciador de Painel Eletronico";
+    options.style = kit::WS_OVERLAPPEDWINDOW | kit::WS_CLIPCHILDREN;
+    options.textColor = 0;
+    options.backgroundColor = 7280169;
+    options.icon = "quiveral";
+    return options;
 }
 
 QRect centred(QSize size)
@@ -40,7 +40,7 @@ QRect centred(QSize size)
 
 TEST(Window, TitleStyleColoursAndIcon)
 {
-    kit::TWindow window(mainSpec());
+    kit::TWindow window(mainOptions());
     EXPECT_EQ(window.windowTitle(),
               QString::fromUtf8("  Lumora 1.09  Sistema Gerenciador de Painel Eletronico"));
     const Qt::WindowFlags flags = window.windowFlags();
@@ -61,7 +61,7 @@ TEST(Window, TitleStyleColoursAndIcon)
 
 TEST(Window, ClientAreaIsPaintedInTheBackgroundColour)
 {
-    kit::TWindow window(mainSpec());
+    kit::TWindow window(mainOptions());
     window.showWindow(kit::TWindow::Show::Normal);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QImage image = window.clientArea()->grab().toImage();
@@ -71,7 +71,7 @@ TEST(Window, ClientAreaIsPaintedInTheBackgroundColour)
 
 TEST(Window, ShownMaximisedKeepsTheCentredRestoredRectangle)
 {
-    kit::TWindow window(mainSpec());
+    kit::TWindow window(mainOptions());
     window.center();
     EXPECT_EQ(window.geometry(), centred(QSize(750, 550)));
     window.showWindow(kit::TWindow::Show::Maximized);
@@ -87,7 +87,7 @@ TEST(Window, ShownMaximisedKeepsTheCentredRestoredRectangle)
 
 TEST(Window, CentringAMaximisedWindowMovesItsRestoredPlace)
 {
-    kit::TWindow window(mainSpec());
+    kit::TWindow window(mainOptions());
     window.showWindow(kit::TWindow::Show::Maximized);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.restoredGeometry(), QRect(0, 0, 750, 550));
@@ -100,9 +100,9 @@ TEST(Window, ChildrenArePlacedInClientPixelsUnderTheMenuBar)
 {
     auto* menu = new kit::TMenu;
     menu->addPopup("  Sistema  ")->addItem("Encerrar o Sistema", [] {});
-    kit::WindowSpec spec = mainSpec();
-    spec.menu = menu;
-    kit::TWindow window(spec);
+    kit::WindowOptions options = mainOptions();
+    options.menu = menu;
+    kit::TWindow window(options);
     auto* picture = new kit::TBitmap(window.clientArea(), 157, 220, "fundo");
     window.showWindow(kit::TWindow::Show::Normal);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -121,7 +121,7 @@ TEST(Window, ClosedByTheCloseBoxOrAltF4)
     };
     for (const Case c : {Case{"close box", false}, Case{"Alt+F4", true}}) {
         SCOPED_TRACE(c.name);
-        kit::TWindow window(mainSpec());
+        kit::TWindow window(mainOptions());
         QSignalSpy closed(&window, &kit::TWindow::closed);
         window.showWindow(kit::TWindow::Show::Normal);
         window.activateWindow();
@@ -141,7 +141,7 @@ TEST(Window, ClosedByTheCloseBoxOrAltF4)
 
 TEST(Window, ActivateRunsInitAfterTheFirstPaintAndLoopsUntilClosed)
 {
-    kit::TWindow window(mainSpec());
+    kit::TWindow window(mainOptions());
     bool exposedAtInit = false;
     bool visibleAtInit = false;
     int inits = 0;

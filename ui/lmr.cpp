@@ -222,18 +222,18 @@ void checkDataFiles()
 void buildMainWindow()
 {
     // The restored size and place; shown maximised, centred below.
-    kit::WindowSpec spec;
-    spec.top = 0;
-    spec.left = 0;
-    spec.bottom = 550;
-    spec.right = 750;
-    spec.title = std::string(kMainTitle);
-    spec.style = kit::WS_OVERLAPPEDWINDOW | kit::WS_CLIPCHILDREN;
-    spec.textColor = kit::kBlack;
-    spec.backgroundColor = kMainBackground;
-    spec.icon = "quiveral";
-    spec.menu = MENUPRINC();
-    OWND = new kit::TWindow(spec);
+    kit::WindowOptions options;
+    options.top = 0;
+    options.left = 0;
+    options.bottom = 550;
+    options.right = 750;
+    options.title = std::string(kMainTitle);
+    options.style = kit::WS_OVERLAPPEDWINDOW | kit::WS_CLIPCHILDREN;
+    options.textColor = kit::kBlack;
+    options.backgroundColor = kMainBackground;
+    options.icon = "quiveral";
+    options.menu = MENUPRINC();
+    OWND = new kit::TWindow(options);
     OWND->setObjectName(QStringLiteral("main_window"));
 
     const bool fixedPlace = PVIDEO == kMinimumScreenWidth;
@@ -243,7 +243,7 @@ void buildMainWindow()
     bar->setObjectName(QStringLiteral("button_bar"));
     for (int panel = 1; panel <= store::kPanelCount; ++panel) {
         const std::string n = std::to_string(panel);
-        kit::ButtonSpec button;
+        kit::ButtonOptions button;
         button.caption = "Painel " + n;
         button.font = FBOLD;
         button.message = "Manutenção no painel " + n;
@@ -252,7 +252,7 @@ void buildMainWindow()
         button.objectName = "painel_" + n + "_button";
         bar->addButton(button);
     }
-    kit::ButtonSpec exit;
+    kit::ButtonOptions exit;
     exit.bitmap = "sair1";
     exit.message = "Sair do Sistema";
     exit.tooltip = "Sair do Sistema";
@@ -264,7 +264,7 @@ void buildMainWindow()
     auto* status = new kit::TMsgBar(OWND, statusText(), true, kit::kBlack);
     status->setObjectName(QStringLiteral("status_bar"));
     status->addKeyboard();
-    kit::MsgItemSpec site;
+    kit::MsgItemOptions site;
     site.width = 150;
     site.text = std::string(kWebSite);
     site.textColor = kit::kNavy;
@@ -272,7 +272,7 @@ void buildMainWindow()
     site.objectName = "site_item";
     status->addItem(site);
     OWND->center();
-    kit::MsgItemSpec date;
+    kit::MsgItemOptions date;
     date.width = 155;
     date.text = PDATA;
     date.objectName = "date_item";

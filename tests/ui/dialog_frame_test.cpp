@@ -46,11 +46,11 @@ protected:
     {
         ui::PFONTES();
         ui::PVIDEO = QGuiApplication::primaryScreen()->geometry().width();
-        kit::WindowSpec spec;
-        spec.bottom = 550;
-        spec.right = 750;
-        spec.title = "main";
-        m_main = std::make_unique<kit::TWindow>(spec);
+        kit::WindowOptions options;
+        options.bottom = 550;
+        options.right = 750;
+        options.title = "main";
+        m_main = std::make_unique<kit::TWindow>(options);
         m_main->show();
         ui::OWND = m_main.get();
     }

@@ -220,7 +220,7 @@ Status encodeNewTable(const std::vector<FieldDef>& fields, const std::string& na
     }
     if (recordLength > kMaxRecordLength)
         return Status(Error::BadArgument, name + ": the fields make a record longer than " + std::to_string(kMaxRecordLength) + " bytes");
-    // Terminator followed by one NUL, as Clipper and the CDX engines write it.
+    // Terminator followed by one NUL, as the CDX engines write it.
     const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 2;
     if (headerLength > 0xFFFF)
         return Status(Error::BadArgument, name + ": too many fields");
@@ -254,7 +254,7 @@ void stampHeader(std::vector<std::uint8_t>& header, std::uint32_t recordCount)
     const std::time_t now = std::time(nullptr);
     std::tm tm {};
     localtime_r(&now, &tm);
-    // Year as years since 1900, as the Clipper family writes it.
+    // Year as years since 1900, as the xBase engines write it.
     header[kHeaderYear] = static_cast<std::uint8_t>(tm.tm_year);
     header[kHeaderMonth] = static_cast<std::uint8_t>(tm.tm_mon + 1);
     header[kHeaderDay] = static_cast<std::uint8_t>(tm.tm_mday);

@@ -234,18 +234,23 @@ TEST(Dialog, CloseBoxEndsItUnlessTheDialogRefuses)
         new kit::TPushButton(dlg.get(), "button", 10, 10, 50, 12, "Sair");
         if (!c.mayEnd)
             dlg->setValid([] { return false; });
-        bool stillOpen = false;
+        bool openAfterCloseBox = false;
+        bool openAfterEscAndEnd = false;
         runOpen(*dlg, [&] {
             // No window manager runs on the test's X server to draw a close
             // box; QWindow::close() takes the route its WM_DELETE_WINDOW takes
             // (the platform window's close request).
             dlg->windowHandle()->close();
             QCoreApplication::processEvents();
+            openAfterCloseBox = dlg->isVisible();
+            if (!openAfterCloseBox)
+                return;
             kittest::key(*dlg, Qt::Key_Escape);
             dlg->end();
-            stillOpen = dlg->isVisible();
+            openAfterEscAndEnd = dlg->isVisible();
         });
-        EXPECT_EQ(stillOpen, !c.mayEnd);
+        EXPECT_EQ(openAfterCloseBox, !c.mayEnd);
+        EXPECT_EQ(openAfterEscAndEnd, !c.mayEnd) << "Esc and end() are refused alike";
     }
 }
 

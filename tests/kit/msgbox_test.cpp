@@ -1,7 +1,10 @@
+#include "platform/kit/dialog.h"
 #include "platform/kit/msg_box.h"
 #include "tests/support/gui_box_answerer.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -92,17 +95,51 @@ TEST(MsgBox, QuestionAnswersYesOnlyForYes)
 
 TEST(MsgBox, OwnedByTheActiveWindow)
 {
-    QWidget window;
-    window.setObjectName("owner_window");
-    window.setWindowTitle("dono");
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
+    // Two windows, each active in turn: the box goes to the active one, not
+    // to the one shown last.
+    QWidget first;
+    first.setObjectName("first_window");
+    first.setWindowTitle("primeira");
+    first.setGeometry(0, 0, 200, 100);
+    QWidget second;
+    second.setObjectName("second_window");
+    second.setWindowTitle("segunda");
+    second.setGeometry(300, 0, 200, 100);
+    first.show();
+    second.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    struct Case {
+        const char* name;
+        QWidget* active;
+        QString owner;
+    };
+    const Case cases[] = {{"first", &first, "primeira"}, {"second", &second, "segunda"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.active->activateWindow();
+        QApplication::setActiveWindow(c.active);
+        QTRY_COMPARE(QApplication::activeWindow(), c.active);
+        testgui::BoxAnswerer boxes;
+        boxes.answer(QMessageBox::Ok);
+        kit::MSGINFO("texto");
+        ASSERT_EQ(boxes.records().size(), 1u);
+        EXPECT_EQ(boxes.records()[0].ownerTitle, c.owner);
+    }
+
+    // A box from inside a modal dialog (a validation's) belongs to the dialog.
+    kit::TDialog dialog(150, 100, 250, 400, "  Diálogo", &second, nullptr,
+                        kit::DialogStyle::Standard, "owner_dialog");
     testgui::BoxAnswerer boxes;
     boxes.answer(QMessageBox::Ok);
-    kit::MSGINFO("texto");
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        kit::MSGSTOP("texto");
+        dialog.end();
+    });
+    dialog.activate();
     ASSERT_EQ(boxes.records().size(), 1u);
-    EXPECT_EQ(boxes.records()[0].ownerTitle, "dono");
+    EXPECT_EQ(boxes.records()[0].ownerTitle, QString::fromUtf8("  Diálogo"));
 }
 
 }  // namespace

@@ -181,20 +181,24 @@ TEST(CheckBox, ShowsItsOemCaptionAsTheOperatorReadsIt)
 {
     struct Case {
         const char* name;
-        std::string caption; // UTF-8, as the operator reads it
+        std::string oem;   // code page 850 bytes, as the screens pass them
+        std::string shown; // UTF-8, as the operator reads it
     };
     const Case cases[] = {
-        {"accented", "  Comunicação Serial"},
-        {"plain", " Painel 1 "},
-        {"every accent of the screens", "  Endereço TCP-IP Ãé"},
+        // Literal bytes, so that the case does not lean on the converter it checks.
+        {"accented, literal bytes", "  Comunica\x87\xC6o Serial", "  Comunicação Serial"},
+        {"capitals, literal bytes", "\xC7\x90\xB5\x80", "ÃÉÁÇ"},
+        {"plain", " Painel 1 ", " Painel 1 "},
+        // The screens' own route: a Windows-1252 text through CharToOem.
+        {"every accent of the screens", win::ansiToOem(win::utf8ToCp1252("  Endereço TCP-IP Ãé")),
+         "  Endereço TCP-IP Ãé"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto dlg = makeDialog();
         bool value = false;
-        const std::string oem = win::ansiToOem(win::utf8ToCp1252(c.caption));
-        auto* check = new kit::TCheckBox(dlg.get(), "check", 42, 150, 80, 7, oem, value);
-        EXPECT_EQ(check->text(), QString::fromStdString(c.caption));
+        auto* check = new kit::TCheckBox(dlg.get(), "check", 42, 150, 80, 7, c.oem, value);
+        EXPECT_EQ(check->text(), QString::fromStdString(c.shown));
     }
 }
 

@@ -73,6 +73,18 @@ TEST_F(RuntimeError, LogGrowsEntryByEntry)
     EXPECT_LT(text.indexOf("primeiro"), text.indexOf("Unknown error"));
 }
 
+TEST_F(RuntimeError, LogThatCannotBeWrittenStillShowsTheBox)
+{
+    // A directory in the log's place: the file cannot be opened for appending.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Error.log"));
+    testgui::BoxAnswerer boxes;
+    boxes.answer(QMessageBox::Ok);
+    EXPECT_FALSE(kit::runAction([] { throw std::runtime_error("sem registro"); }));
+    ASSERT_EQ(boxes.records().size(), 1u);
+    EXPECT_EQ(boxes.records()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.records()[0].text, QString::fromUtf8("sem registro"));
+}
+
 TEST_F(RuntimeError, ActionThatEndsNormallyReportsNothing)
 {
     testgui::BoxAnswerer boxes;

@@ -1,9 +1,6 @@
 #include "ui/tget.h"
 
-#include "platform/kit/app.h"
-#include "platform/kit/dialog.h"
 #include "platform/kit/get.h"
-#include "platform/kit/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -22,73 +19,17 @@ int accentedCapital(int nKey)
 
 long KeyChar(kit::TGet& self, int nKey, long nFlags)
 {
-    kit::TDialog* parent = self.dialog();
-
+    // A handler registered for the key gets it as typed, capital or not.
     if (const kit::KeyHandler* handler = kit::keyHandler(nKey); handler && (nFlags & kit::kExtendedKeyFlag)) {
         (*handler)(std::string(), 0, self);
         return 0;
     }
-
-    if (self.lReadOnly()) {
-        if (nKey == kit::VK_ESCAPE && parent)
-            parent->end();
-        return 0;
-    }
-
-    // Backspace has done its work at key-down.
-    if (nKey == kit::VK_BACK)
-        return 0;
-
-    const auto& change = self.bChange();
-    if (nKey == kit::VK_TAB && self.shiftHeld()) {
-        if ((!change || change(nKey, nFlags, self)) && parent)
-            parent->goPrevCtrl();
-        return 0;
-    }
-    if (nKey == kit::VK_TAB || nKey == kit::VK_RETURN) {
-        if ((!change || change(nKey, nFlags, self)) && parent)
-            parent->goNextCtrl();
-        if (nKey == kit::VK_RETURN)
-            self.controlKeyChar(nKey, nFlags);
-        return 0;
-    }
-
-    if (nKey >= 32 && nKey <= 255) {
-        kit::EditBuffer& buffer = self.oGet();
-        const auto [selStart, selEnd] = self.selection();
-
-        if (self.cPicture().find('!') != std::string::npos)
-            nKey = accentedCapital(nKey);
-
-        if (selStart != selEnd) {
-            self.deleteSelection();
-            self.updateDisplay();
-        }
-
-        const char c = static_cast<char>(nKey);
-        if (buffer.type() == kit::ValueType::Number && (c == '.' || c == ',')) {
-            buffer.toDecimalPoint();
-        } else {
-            if (change && !change(nKey, nFlags, self))
-                return 0;
-            buffer.put(c, kit::insertMode());
-        }
-        if (buffer.rejected())
-            kit::beep();
-        self.updateDisplay();
-
-        if (buffer.full()) {
-            if (!kit::confirm() && parent) {
-                parent->setLastKey(Qt::Key_Return);
-                parent->goNextCtrl();
-            } else {
-                kit::beep();
-            }
-        }
-        return 0;
-    }
-
-    return self.controlKeyChar(nKey, nFlags);
+    // Turned into the capital before the kit's handling deletes the
+    // selection, runs the change handler and fills the edit buffer, so that
+    // all of them see the capital.
+    if (nKey >= 32 && nKey <= 255 && self.cPicture().find('!') != std::string::npos)
+        nKey = accentedCapital(nKey);
+    return self.kit::TGet::KeyChar(nKey, nFlags);
 }
 
 } // namespace ui

@@ -4,8 +4,8 @@ namespace kit {
 class TGet;
 }
 
-// The system's version of the entry field's character handling. It does what
-// the kit's TGet::KeyChar does, and one thing more: in a field whose picture
+// The system's version of the entry field's character handling: the kit's
+// TGet::KeyChar, with one step in front of it. In a field whose picture
 // contains "!" anywhere, the accented lower-case letters
 //   ã á â à é ê è í î ì õ ó ô ò ú û ù ç
 // become their capitals before anything else sees them (the selection

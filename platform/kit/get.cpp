@@ -520,15 +520,22 @@ void TGet::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    const QString typed = event->text();
-    for (const QChar c : typed) {
+    typeCharacters(event->text(), flags);
+}
+
+void TGet::typeCharacters(const QString& typed, long nFlags)
+{
+    // By code point: a character beyond the 16-bit range is two QChars but
+    // one refused character, one beep.
+    for (const uint u : typed.toUcs4()) {
+        const char32_t point = u;
         bool ok = true;
-        const std::string code = win::utf8ToCp1252(QString(c).toStdString(), &ok);
+        const std::string code = win::utf8ToCp1252(QString::fromUcs4(&point, 1).toStdString(), &ok);
         if (!ok || code.size() != 1) {
             beep();
             continue;
         }
-        KeyChar(static_cast<unsigned char>(code[0]), flags);
+        KeyChar(static_cast<unsigned char>(code[0]), nFlags);
     }
 }
 
@@ -537,15 +544,7 @@ void TGet::inputMethodEvent(QInputMethodEvent* event)
     // Composed characters (dead keys) arrive here instead of as key presses.
     event->accept();
     m_shift = false;
-    for (const QChar c : event->commitString()) {
-        bool ok = true;
-        const std::string code = win::utf8ToCp1252(QString(c).toStdString(), &ok);
-        if (!ok || code.size() != 1) {
-            beep();
-            continue;
-        }
-        KeyChar(static_cast<unsigned char>(code[0]), 1);
-    }
+    typeCharacters(event->commitString(), 1);
 }
 
 void TGet::mousePressEvent(QMouseEvent* event)

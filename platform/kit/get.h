@@ -245,6 +245,9 @@ protected:
 
 private:
     void applyPalette();
+    // Hands each character to KeyChar() as its Windows-1252 code; one that
+    // Windows-1252 lacks beeps instead.
+    void typeCharacters(const QString& typed, long nFlags);
     void syncCursorFromWidget();
     void step(int direction);
     void layOutSpinner();

@@ -325,6 +325,10 @@ TEST_F(GetTest, CharactersWindows1252LacksAreRefusedWithABeep)
     const std::uint64_t before = kit::beepCount();
     typeBeyondLatin1(field, "a\xC5\x82" "\xE2\x82\xAC" "\xC3\xA9"); // a, l with stroke (not in 1252), euro sign, e acute
     EXPECT_EQ(kit::beepCount() - before, 1u);
+    // One key typing a character beyond 16 bits (two QChars): one refusal.
+    QKeyEvent emoji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QApplication::sendEvent(field, &emoji);
+    EXPECT_EQ(kit::beepCount() - before, 2u);
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_EQ(text, "a\xE2\x82\xAC\xC3\xA9 ");
 }

@@ -369,7 +369,9 @@ void TDialog::showEvent(QShowEvent* event)
 void TDialog::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
-    if (!m_initDone && m_init) {
+    // A picture taken of the dialog (grab) paints it too: only a paint of the
+    // dialog on the screen counts.
+    if (!m_initDone && m_init && isVisible()) {
         m_initDone = true;
         // Not inside the paint: the action may run for long and let the
         // window messages run, which would paint again.
@@ -379,7 +381,9 @@ void TDialog::paintEvent(QPaintEvent* event)
 
 void TDialog::runInit()
 {
-    runAction(m_init);
+    // Ended before the queued call came: the action belongs to an open dialog.
+    if (isVisible())
+        runAction(m_init);
 }
 
 void TDialog::keyPressEvent(QKeyEvent* event)

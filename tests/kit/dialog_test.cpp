@@ -278,6 +278,19 @@ TEST(Dialog, ActionAfterFirstPaintRunsOnceAndMayEndADialogThatRefusedToClose)
     EXPECT_FALSE(dlg->isVisible());
 }
 
+TEST(Dialog, ActionAfterFirstPaintWaitsForThePaintOnTheScreen)
+{
+    auto dlg = makeDialog();
+    int runs = 0;
+    dlg->setInit([&] { ++runs; });
+    // A picture of the dialog taken before it opens paints it off the screen.
+    (void)dlg->grab();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0);
+    runOpen(*dlg, [&] { QTRY_COMPARE(runs, 1); });
+    EXPECT_EQ(runs, 1);
+}
+
 // A field with a validation, a normal push button and a cancel-type push button.
 struct ValidationFixture {
     std::unique_ptr<kit::TDialog> dlg = makeDialog();

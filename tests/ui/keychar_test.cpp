@@ -173,30 +173,42 @@ TEST_F(KeyCharTest, EnterAndTabRunTheChangeHandlerWhichMayHoldTheFocus)
     EXPECT_EQ(seen, (std::vector<int>{13, 9, 13}));
 }
 
-TEST_F(KeyCharTest, ConfirmOffMovesOnWithEnterAsTheLastKey)
+TEST_F(KeyCharTest, ConfirmSettingDecidesWhetherAFilledFieldMovesOn)
 {
-    kit::setConfirm(false);
-    std::string letter = "F";
-    ui::BmpGetOptions o = options("letter");
-    o.bSetGet = letter;
-    o.cPicture = "!";
-    int keyAtLeave = -1;
-    o.bValid = [&] {
-        keyAtLeave = m_dialog->lastKey();
-        return true;
-    };
-    ui::VoTget* field = ui::VoTget::New(o);
-    std::string sink;
-    ui::BmpGetOptions n = options("next");
-    n.bSetGet = sink;
-    ui::VoTget* next = ui::VoTget::New(n);
-    open();
-    const std::uint64_t before = kit::beepCount();
-    typeText(field, "õ");
-    EXPECT_EQ(kit::beepCount(), before);
-    EXPECT_EQ(focused(), next);
-    EXPECT_EQ(letter, "Õ");
-    EXPECT_EQ(keyAtLeave, int(Qt::Key_Return));
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirm on" : "confirm off");
+        reset();
+        kit::setConfirm(confirm);
+        std::string letter = "F";
+        ui::BmpGetOptions o = options("letter");
+        o.bSetGet = letter;
+        o.cPicture = "!";
+        int keyAtLeave = -1;
+        o.bValid = [&] {
+            keyAtLeave = m_dialog->lastKey();
+            return true;
+        };
+        ui::VoTget* field = ui::VoTget::New(o);
+        std::string sink;
+        ui::BmpGetOptions n = options("next");
+        n.bSetGet = sink;
+        ui::VoTget* next = ui::VoTget::New(n);
+        open();
+        const std::uint64_t before = kit::beepCount();
+        typeText(field, "õ");
+        if (confirm) {
+            EXPECT_EQ(kit::beepCount() - before, 1u);
+            EXPECT_EQ(focused(), field);
+            EXPECT_EQ(letter, "F"); // still being edited
+            EXPECT_EQ(field->text(), QString::fromUtf8("Õ"));
+        } else {
+            EXPECT_EQ(kit::beepCount(), before);
+            EXPECT_EQ(focused(), next);
+            EXPECT_EQ(letter, "Õ");
+            EXPECT_EQ(keyAtLeave, int(Qt::Key_Return));
+        }
+        m_dialog.reset();
+    }
 }
 
 TEST_F(KeyCharTest, RegisteredKeyHandlerRunsForAnExtendedKeyOnly)

@@ -6,8 +6,8 @@
 
 namespace kit {
 
-// A progress meter: a bar that fills total / current of its width, with the
-// percentage written across it. Colours: text and background (setColors,
+// A progress meter: a bar that fills current / total of its width, with the
+// percentage written across it. Colours: text and background (setMeterColors,
 // here the meter's own: text colour 0 and background button face unless
 // set), bar and text on the bar (blue 16711680 and white 16777215 unless
 // set). set() repaints at once, so a long action that keeps the only thread

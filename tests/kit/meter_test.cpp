@@ -46,4 +46,39 @@ TEST(Meter, FillsItsShareOfTheTotalInTheBarColour)
     }
 }
 
+TEST(Meter, WritesItsPercentageAcrossTheBar)
+{
+    kit::TDialog dlg(0, 0, 125, 345, " Aguarde", nullptr, nullptr, kit::DialogStyle::None, "meter_dialog");
+    auto* meter = new kit::TMeter(&dlg, "meter", 25, 10, 150, 10, 10);
+    meter->setMeterColors(kit::kBlack, kPane);
+    // Text pixels: neither the background nor the bar (glyph edges are
+    // smoothed, so their colours are not exact); dark over the background,
+    // light over the blue bar.
+    struct Ink {
+        int dark = 0;
+        int light = 0;
+    };
+    auto ink = [&] {
+        const QImage image = meter->grab().toImage();
+        Ink found;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const kit::COLORREF value = kit::toColorRef(c);
+                if (value == kPane || value == meter->barColor())
+                    continue;
+                (c.lightness() < 100 ? found.dark : found.light) += 1;
+            }
+        }
+        return found;
+    };
+    meter->set(0);
+    EXPECT_GT(ink().dark, 0) << "\"0%\" in the text colour over the background";
+    meter->set(10);
+    EXPECT_GT(ink().light, 0) << "\"100%\" in the bar's text colour over the bar";
+    meter->setShowPercent(false);
+    const Ink none = ink();
+    EXPECT_EQ(none.dark + none.light, 0) << "no text when the percentage is off";
+}
+
 } // namespace

@@ -15,9 +15,9 @@ bool acceptedVersion(std::uint8_t v)
 {
     switch (v) {
     case 0x03: // no memo
-    case 0x83: // dBASE III memo
-    case 0xF5: // FoxPro memo
-    case 0x30: // Visual FoxPro
+    case 0x83: // with a .DBT memo file
+    case 0xF5: // with an .FPT memo file
+    case 0x30: // with a backlink area after the field descriptors
     case 0x31:
     case 0x32:
         return true;

@@ -18,6 +18,23 @@ struct Workspace::Impl {
     std::map<std::string, std::unique_ptr<Table>> tables; // by upper-case alias
 };
 
+namespace {
+
+// A pack or zap in the work area that holds the table renames a new file over
+// the name and then lets go of the old one. Opened just before the rename and
+// locked just after the release, our file would be the old one, no longer the
+// table: it counts as held, as it was a moment earlier.
+Status stillNamed(int fd, const std::string& path)
+{
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev
+        || opened.st_ino != named.st_ino)
+        return Status(Error::InUse, path + ": the file is open in another work area or another running copy");
+    return {};
+}
+
+} // namespace
+
 Status Table::Impl::load()
 {
     Impl& d = *this;
@@ -71,6 +88,8 @@ Status Workspace::open(std::string_view alias, const std::string& rawPath)
     if (d->fd < 0)
         return io::errnoStatus(path, errno == ENOENT ? "no such file" : "cannot open the table", errno);
     Status st = io::lockExclusive(d->fd, path);
+    if (st.ok())
+        st = stillNamed(d->fd, path);
     if (st.ok())
         st = d->load();
     if (!st.ok()) {

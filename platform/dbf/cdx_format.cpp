@@ -48,13 +48,17 @@ std::string hex(std::uint64_t v)
 // Walks one B+tree of a CDX file into its keys, in order.
 class TreeReader {
 public:
-    TreeReader(std::span<const std::uint8_t> file, const std::string& name, std::size_t keyLength, char fill)
-        : m_file(file), m_name(name), m_keyLength(keyLength), m_fill(fill)
+    // Stops quietly once `out` holds more than `limit` keys.
+    TreeReader(std::span<const std::uint8_t> file, const std::string& name, std::size_t keyLength, char fill,
+               std::size_t limit)
+        : m_file(file), m_name(name), m_keyLength(keyLength), m_fill(fill), m_limit(limit)
     {
     }
 
     Status read(std::uint32_t page, std::vector<Entry>& out, int depth = 0)
     {
+        if (out.size() > m_limit)
+            return {};
         if (depth > kMaxDepth)
             return fault(page, "lies deeper than any sound tree");
         if (page < kPageSize || page % kPageSize != 0 || static_cast<std::uint64_t>(page) + kPageSize > m_file.size())
@@ -101,7 +105,7 @@ private:
         const std::size_t entriesEnd = kLeafEntries + keys * entryBytes;
         std::size_t keyPos = kPageSize;
         std::string previous(m_keyLength, m_fill);
-        for (std::size_t i = 0; i < keys; ++i) {
+        for (std::size_t i = 0; i < keys && out.size() <= m_limit; ++i) {
             std::uint64_t v = 0;
             for (std::size_t b = 0; b < entryBytes; ++b)
                 v |= static_cast<std::uint64_t>(p[kLeafEntries + i * entryBytes + b]) << (8 * b);
@@ -128,6 +132,7 @@ private:
     const std::string& m_name;
     std::size_t m_keyLength;
     char m_fill;
+    std::size_t m_limit;
     std::set<std::uint32_t> m_visited;
 };
 
@@ -344,7 +349,8 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
         return Status(Error::Corrupt, name + ": the tag directory has key length " + std::to_string(readLe16(h + kHdrKeyLength)));
 
     std::vector<Entry> directory;
-    TreeReader dirReader(file, name, kTagNameLength, ' ');
+    // Every order has a header of its own, which bounds how many there are.
+    TreeReader dirReader(file, name, kTagNameLength, ' ', file.size() / kHeaderSize);
     st = dirReader.read(readLe32(h + kHdrRoot), directory);
     if (!st.ok())
         return st;
@@ -381,10 +387,11 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
     return {};
 }
 
-Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries)
+Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries,
+                  std::size_t maxEntries)
 {
     entries.clear();
-    TreeReader reader(file, name, tag.keyLength, tag.character ? ' ' : '\0');
+    TreeReader reader(file, name, tag.keyLength, tag.character ? ' ' : '\0', maxEntries);
     return reader.read(tag.root, entries);
 }
 

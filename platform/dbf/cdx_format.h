@@ -95,8 +95,11 @@ struct Tag {
 Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Tag& tag);
 // Reads every key of that order in order; tag.character chooses the fill
 // byte. Checks every offset, count and length: a tree that loops or points
-// outside the file is reported, never followed.
-Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries);
+// outside the file is reported, never followed. Reading stops after
+// maxEntries + 1 keys: a damaged leaf can claim hundreds of full-length keys
+// in a few bytes, and more keys than records cannot agree with the table.
+Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries,
+                  std::size_t maxEntries = SIZE_MAX);
 
 // A whole CDX file holding `tag` with the sorted `entries`.
 std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries);

@@ -123,7 +123,7 @@ Status Table::attachIndex(const std::string& rawPath)
     order.tag.character = f.type == FieldType::Character;
     order.descending = order.tag.descending;
     std::vector<cdx::Entry> stored;
-    st = cdx::decodeKeys(bytes, path, order.tag, stored);
+    st = cdx::decodeKeys(bytes, path, order.tag, stored, d.count);
     if (!st.ok())
         return st;
 

@@ -57,6 +57,10 @@ TEST_F(Lock, TableHeldByAnotherProcessIsInUseHereUntilItEnds)
     ASSERT_EQ(::pipe(release), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Only the parent's ends stay open there, so that a parent that fails
+        // early and exits ends this child too instead of leaving it waiting.
+        ::close(ready[0]);
+        ::close(release[1]);
         Workspace other;
         const char ok = other.open("ARQ", path).ok() ? 'y' : 'n';
         (void)!::write(ready[1], &ok, 1);

@@ -348,10 +348,6 @@ TEST(Picture, FunctionsAndTemplate)
     }
 }
 
-} // namespace
-
-namespace {
-
 // A seeded random walk of keys over every picture the screens use: the
 // layout never changes under the keys, the cursor stays on a place or just
 // past the end, and the value read back lays out the same way every time.

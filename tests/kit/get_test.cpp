@@ -419,10 +419,6 @@ TEST_F(GetTest, SpinnerStepsANumberWithinItsBounds)
     EXPECT_EQ(field->text(), " 8");
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(GetTest, MouseNeitherPastesNorCancelsTheClearOnFirstKey)
 {
     std::string first = "  ";
@@ -448,10 +444,6 @@ TEST_F(GetTest, MouseNeitherPastesNorCancelsTheClearOnFirstKey)
     QTest::mouseClick(field, Qt::MiddleButton, Qt::NoModifier, QPoint(5, field->height() / 2));
     EXPECT_EQ(field->text(), "n       ");
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(GetTest, TakesPartInTheDialogsRules)
 {

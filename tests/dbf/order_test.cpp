@@ -262,3 +262,84 @@ TEST(OrderName, NamedOrderKeepsItsNameInCapitals)
 
 } // namespace
 } // namespace dbf
+
+namespace dbf {
+namespace {
+
+// Orders on character (blank-filled, cut to 240 bytes), logical and date
+// fields, enough keys for several levels: the file read back agrees with
+// the table without a rebuild, and the walk follows the key bytes, then
+// the record number.
+TEST(OrderKinds, EveryFieldKindKeepsItsOrderThroughTheFile)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    ASSERT_TRUE(createTable(path, {{"texto", FieldType::Character, 256, 0}, {"comando", FieldType::Character, 14, 0},
+                                   {"vai", FieldType::Logical, 1, 0}, {"dia", FieldType::Date, 8, 0}})
+                    .ok());
+    const std::uint32_t n = 600;
+    std::vector<std::string> texts, commands;
+    std::vector<bool> flags;
+    std::vector<Date> days;
+    {
+        Workspace ws;
+        ASSERT_TRUE(ws.open("T", path).ok());
+        Table& t = *ws.table("T");
+        for (std::uint32_t i = 0; i < n; ++i) {
+            // Long shared prefixes, blanks inside and at the end, and texts
+            // that differ only past the 240 bytes an order keeps.
+            std::string text(230, 'a');
+            text += std::to_string((i * 7919u) % 97u);
+            text.resize(250, ' ');
+            text += static_cast<char>('A' + i % 26);
+            if (i % 50 == 0)
+                text.clear();
+            const std::string command = i % 3 == 0 ? "" : "Rolar " + std::to_string(i % 11);
+            const Date day = i % 7 == 0 ? Date{} : Date{2000 + static_cast<int>(i % 30), 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28)};
+            ASSERT_TRUE(t.append().ok());
+            ASSERT_TRUE(t.putText("texto", text).ok());
+            ASSERT_TRUE(t.putText("comando", command).ok());
+            ASSERT_TRUE(t.putLogical("vai", i % 4 == 1).ok());
+            ASSERT_TRUE(t.putDate("dia", day).ok());
+            texts.push_back(t.text("texto").substr(0, 240));
+            commands.push_back(t.text("comando"));
+            flags.push_back(i % 4 == 1);
+            days.push_back(day);
+        }
+    }
+    struct Case {
+        const char* field;
+        std::function<bool(std::uint32_t, std::uint32_t)> less; // on 0-based record indexes
+    };
+    const auto dayNumber = [&](std::uint32_t i) { return days[i].year * 10000 + days[i].month * 100 + days[i].day; };
+    const Case cases[] = {
+        {"texto", [&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; }},
+        {"comando", [&](std::uint32_t a, std::uint32_t b) { return commands[a] < commands[b]; }},
+        {"vai", [&](std::uint32_t a, std::uint32_t b) { return flags[a] < flags[b]; }},
+        {"dia", [&](std::uint32_t a, std::uint32_t b) { return dayNumber(a) < dayNumber(b); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string index = dir.file(std::string(c.field) + ".CDX");
+        {
+            Workspace ws;
+            ASSERT_TRUE(ws.open("T", path).ok());
+            ASSERT_TRUE(ws.table("T")->createIndex(index, c.field).ok());
+        }
+        std::vector<std::uint32_t> expected(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), c.less);
+        for (std::uint32_t& r : expected)
+            ++r;
+        Workspace ws;
+        ASSERT_TRUE(ws.open("T", path).ok());
+        Status st = ws.table("T")->attachIndex(index);
+        ASSERT_TRUE(st.ok()) << st.message();
+        EXPECT_FALSE(ws.table("T")->orderRebuilt());
+        EXPECT_EQ(walk(*ws.table("T")), expected);
+    }
+}
+
+} // namespace
+} // namespace dbf

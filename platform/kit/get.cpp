@@ -98,7 +98,6 @@ QString shownText(const std::string& cp1252)
 
 } // namespace
 
-// ---------------------------------------------------------------- binding
 
 GetBinding::GetBinding(std::string& variable)
     : m_get([&variable] { return GetValue(win::utf8ToCp1252(variable)); }),
@@ -161,7 +160,6 @@ void GetBinding::set(const GetValue& value) const
         m_set(value);
 }
 
-// -------------------------------------------------------------- key table
 
 void SetKey(int nKey, KeyHandler handler)
 {
@@ -204,7 +202,6 @@ GetOptions GetRedefine::options() const
     return o;
 }
 
-// ------------------------------------------------------------------- TGet
 
 TGet* TGet::ReDefine(const GetRedefine& values)
 {

@@ -98,7 +98,6 @@ QString shownText(const std::string& cp1252)
 
 } // namespace
 
-
 GetBinding::GetBinding(std::string& variable)
     : m_get([&variable] { return GetValue(win::utf8ToCp1252(variable)); }),
       m_set([&variable](const GetValue& v) {
@@ -160,7 +159,6 @@ void GetBinding::set(const GetValue& value) const
         m_set(value);
 }
 
-
 void SetKey(int nKey, KeyHandler handler)
 {
     if (handler)
@@ -201,7 +199,6 @@ GetOptions GetRedefine::options() const
     o.objectName = "get" + std::to_string(nId);
     return o;
 }
-
 
 TGet* TGet::ReDefine(const GetRedefine& values)
 {

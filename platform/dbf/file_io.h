@@ -12,7 +12,7 @@
 // that a test can make any one of them fail as a crash or a full disk would.
 namespace dbf::io {
 
-enum class Op { Write, Truncate, Sync, Rename, Create, Remove };
+enum class Op { Write, Truncate, Sync, Rename, Create };
 
 // Asked before every changing call; returning true makes the call fail with
 // EIO before it touches the file. Test use only; empty by default.

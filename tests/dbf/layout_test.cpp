@@ -22,6 +22,7 @@ class Layout : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        written = std::time(nullptr);
         ASSERT_TRUE(createTable(table, test::lineFields()).ok());
         Workspace ws;
         ASSERT_TRUE(ws.open("ARQ", table).ok());
@@ -41,7 +42,16 @@ protected:
     const std::string table = dir.file("ARQ001.DBC");
     const std::string index = dir.file("ARQ001.I01");
     std::vector<std::uint8_t> dbf, cdx;
+    std::time_t written = 0; // just before the files were written
 };
+
+// Year since 1900, month and day of a moment, as a header stores them.
+std::vector<int> headerDate(std::time_t when)
+{
+    std::tm tm {};
+    localtime_r(&when, &tm);
+    return {tm.tm_year, tm.tm_mon + 1, tm.tm_mday};
+}
 
 TEST_F(Layout, TableBytes)
 {
@@ -49,12 +59,10 @@ TEST_F(Layout, TableBytes)
     const std::size_t recordLength = 1 + 3 + 14 + 1 + 1 + 256;
     ASSERT_EQ(dbf.size(), headerLength + 2 * recordLength + 1);
     EXPECT_EQ(dbf[0], 0x03);
-    const std::time_t now = std::time(nullptr);
-    std::tm tm {};
-    localtime_r(&now, &tm);
-    EXPECT_EQ(dbf[1], tm.tm_year); // years since 1900
-    EXPECT_EQ(dbf[2], tm.tm_mon + 1);
-    EXPECT_EQ(dbf[3], tm.tm_mday);
+    // The date of the writing (years since 1900), on either side of a midnight that fell during it.
+    const std::vector<int> stored{dbf[1], dbf[2], dbf[3]};
+    EXPECT_TRUE(stored == headerDate(written) || stored == headerDate(std::time(nullptr)))
+        << stored[0] << "-" << stored[1] << "-" << stored[2];
     EXPECT_EQ(le32(dbf, 4), 2u);
     EXPECT_EQ(le16(dbf, 8), headerLength);
     EXPECT_EQ(le16(dbf, 10), recordLength);

@@ -343,3 +343,68 @@ TEST(OrderKinds, EveryFieldKindKeepsItsOrderThroughTheFile)
 
 } // namespace
 } // namespace dbf
+
+namespace dbf {
+namespace {
+
+// The ends of a walk in index order, both ways, with deleted lines hidden
+// at both ends: skip(-1) from the first line stays there with bof set,
+// skip(-1) from eof comes back to the last line, and keyNo counts the
+// visible lines from the first one.
+TEST(OrderEnds, SkipAtBothEndsAndKeyNoFollowTheOrder)
+{
+    test::TempDir dir;
+    const std::string path = dir.file("ARQ001.DBC");
+    ASSERT_TRUE(createTable(path, test::lineFields()).ok());
+    Workspace ws;
+    ASSERT_TRUE(ws.open("ARQ", path).ok());
+    Table& t = *ws.table("ARQ");
+    ASSERT_TRUE(t.createIndex(dir.file("ARQ001.I01"), "posicao").ok());
+    // Records 1..6 at positions 3, 0, 5, 2, 9, 4; records 2 (0) and 5 (9), the two ends, deleted.
+    for (int p : {3, 0, 5, 2, 9, 4}) {
+        ASSERT_TRUE(t.append().ok());
+        ASSERT_TRUE(t.putNumber("posicao", p).ok());
+    }
+    for (std::uint32_t r : {2u, 5u}) {
+        ASSERT_TRUE(t.goTo(r).ok());
+        ASSERT_TRUE(t.deleteRecord().ok());
+    }
+    struct Case {
+        bool descending;
+        std::vector<std::uint32_t> visible; // in walk order
+    };
+    const Case cases[] = {{false, {4, 1, 6, 3}}, {true, {3, 6, 1, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.descending ? "descending" : "ascending");
+        t.setDescending(c.descending);
+        EXPECT_EQ(t.keyCount(), 4u);
+        ASSERT_TRUE(t.goTop().ok());
+        ASSERT_TRUE(t.skip(-1).ok());
+        EXPECT_TRUE(t.bof());
+        EXPECT_FALSE(t.eof());
+        EXPECT_EQ(t.recNo(), c.visible.front());
+        for (std::size_t i = 0; i < c.visible.size(); ++i) {
+            ASSERT_FALSE(t.eof());
+            EXPECT_EQ(t.recNo(), c.visible[i]);
+            EXPECT_EQ(t.keyNo(), i + 1);
+            ASSERT_TRUE(t.skip().ok());
+            EXPECT_FALSE(t.bof());
+        }
+        EXPECT_TRUE(t.eof());
+        EXPECT_EQ(t.keyNo(), 0u);
+        ASSERT_TRUE(t.skip().ok());
+        EXPECT_TRUE(t.eof());
+        ASSERT_TRUE(t.skip(-1).ok());
+        EXPECT_FALSE(t.eof());
+        EXPECT_EQ(t.recNo(), c.visible.back());
+        EXPECT_EQ(t.keyNo(), 4u);
+        ASSERT_TRUE(t.skip(-2).ok());
+        EXPECT_EQ(t.recNo(), c.visible[1]);
+        ASSERT_TRUE(t.skip(-5).ok());
+        EXPECT_TRUE(t.bof());
+        EXPECT_EQ(t.recNo(), c.visible.front());
+    }
+}
+
+} // namespace
+} // namespace dbf

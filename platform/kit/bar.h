@@ -25,9 +25,6 @@ struct ButtonOptions {
     bool group = false;   // starts a new group: a gap stands before it
     std::string objectName;
 };
-// Earlier name, kept while ui/ still uses it; to be removed.
-using ButtonSpec = ButtonOptions;
-
 // A flat button: its border shows only while the pointer is over it (or it is
 // pressed). Caption under the bitmap when it has both. The action runs
 // through kit::runAction.

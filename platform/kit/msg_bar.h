@@ -33,9 +33,6 @@ struct MsgItemOptions {
     std::function<void()> action;             // on a left click; runs through runAction
     std::string objectName;
 };
-// Earlier name, kept while ui/ still uses it; to be removed.
-using MsgItemSpec = MsgItemOptions;
-
 class TMsgItem : public QLabel {
     Q_OBJECT
 public:

@@ -47,9 +47,6 @@ struct WindowOptions {
     std::string icon;                         // resource ":/lumora/icons/<name>.svg"
     TMenu* menu = nullptr;                    // taken over by the window
 };
-// Earlier name, kept while ui/ still uses it; to be removed.
-using WindowSpec = WindowOptions;
-
 class TWindow : public QMainWindow {
     Q_OBJECT
 public:

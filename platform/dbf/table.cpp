@@ -11,8 +11,6 @@ namespace dbf {
 using format::kDeletedFlag;
 using format::kLiveFlag;
 
-// ---- Impl: writing ---------------------------------------------------------
-
 void Table::Impl::markChanged(std::uint32_t n)
 {
     if (changed.size() < count)
@@ -102,8 +100,6 @@ Status Table::Impl::close()
     return st;
 }
 
-// ---- Impl: the order -------------------------------------------------------
-
 std::string Table::Impl::keyOf(std::uint32_t n) const
 {
     const format::Field& f = layout.fields[static_cast<std::size_t>(order->keyField)];
@@ -185,8 +181,6 @@ void Table::Impl::orderMove(std::uint32_t n, const std::string& oldKey)
     v[positionHint] = std::move(moved);
     order->dirty = true;
 }
-
-// ---- Impl: moves -----------------------------------------------------------
 
 void Table::Impl::setEof()
 {
@@ -331,8 +325,6 @@ Status Table::Impl::storeField(int index, const std::string& bytes)
         orderMove(recNo, oldKey);
     return {};
 }
-
-// ---- Table -----------------------------------------------------------------
 
 Table::Table(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Table::~Table() = default;

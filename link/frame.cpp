@@ -1,5 +1,6 @@
 #include "link/frame.h"
 
+#include "link/text.h"
 #include "link/transmission.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
@@ -9,21 +10,6 @@
 
 namespace lnk {
 namespace {
-
-std::string_view trimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-std::string_view trimTrailingBlanks(std::string_view text)
-{
-    const auto last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
-}
 
 // Blanks, tabs, carriage returns and line feeds count as nothing.
 bool isEmptyText(std::string_view text)

@@ -1,5 +1,6 @@
 #include "link/send_context.h"
 
+#include "link/text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 
@@ -8,15 +9,6 @@
 
 namespace lnk {
 namespace {
-
-std::string trimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 long wholeNumber(double value)
 {

@@ -1,5 +1,6 @@
 #include "link/transmission.h"
 
+#include "link/text.h"
 #include "link/pause.h"
 #include "link/serial/comm_port.h"
 #include "platform/dbf/table.h"
@@ -28,15 +29,6 @@ constexpr const char* kAttentionTitle = "Atenção";
 bool reportAsked(const std::optional<std::string>& flag)
 {
     return flag.has_value() && *flag == "S";
-}
-
-std::string trimBlanks(std::string_view text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
 }
 
 struct Endpoint {

@@ -13,8 +13,10 @@ namespace {
 
 FaultHook& faultHook()
 {
-    static FaultHook hook;
-    return hook;
+    // Never destroyed: the program's own work areas close their tables at
+    // exit, which may come after this function's statics are gone.
+    static FaultHook* const hook = new FaultHook;
+    return *hook;
 }
 
 bool injectedFault(Op op, const std::string& path)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,22 @@ TEST_F(Lock, PackedTableStaysExclusive)
     EXPECT_EQ(same.open("ARQ", path).code(), Error::InUse);
     ASSERT_TRUE(t.zap().ok());
     EXPECT_EQ(same.open("ARQ", path).code(), Error::InUse);
+}
+
+TEST_F(Lock, TablesLeftOpenInTheProgramsWorkAreasAreWrittenAtExit)
+{
+    const int code = inChild([&] {
+        Table* t = workspace().open("ARQ", path).ok() ? workspace().table("ARQ") : nullptr;
+        if (!t || !t->append().ok() || !t->commit().ok() || !t->append().ok() || !t->putNumber("posicao", 7).ok())
+            return 1;
+        std::exit(0); // static destruction closes the table, after the engine's own statics
+    });
+    ASSERT_EQ(code, 0);
+    Workspace ws;
+    ASSERT_TRUE(ws.open("ARQ", path).ok());
+    ASSERT_EQ(ws.table("ARQ")->recCount(), 2u);
+    ASSERT_TRUE(ws.table("ARQ")->goTo(2).ok());
+    EXPECT_EQ(ws.table("ARQ")->number("posicao"), 7);
 }
 
 } // namespace

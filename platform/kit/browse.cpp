@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace kit {
 namespace {
@@ -188,75 +189,49 @@ void TBrowse::goBottom()
 
 void TBrowse::goDown()
 {
-    dbf::Table* t = table();
-    if (!t)
-        return;
-    normalise();
-    const std::uint32_t current = t->keyNo();
-    if (current == 0 || current >= t->keyCount())
-        return;
-    (void)t->skip(1);
-    if (t->eof())
-        (void)t->goBottom();
-    m_rowPos = std::min(m_rowPos + 1, fullRows() - 1);
-    moved();
+    moveRows(1);
 }
 
 void TBrowse::goUp()
 {
-    dbf::Table* t = table();
-    if (!t)
-        return;
-    normalise();
-    const std::uint32_t current = t->keyNo();
-    if (current == 0) { // past the end: back onto the last row
-        goBottom();
-        return;
-    }
-    if (current <= 1)
-        return;
-    (void)t->skip(-1);
-    m_rowPos = std::max(0, m_rowPos - 1);
-    moved();
+    moveRows(-1);
 }
 
 void TBrowse::pageDown()
 {
-    dbf::Table* t = table();
-    if (!t)
-        return;
-    normalise();
-    const std::uint32_t current = t->keyNo();
-    if (current == 0 || current >= t->keyCount())
-        return;
-    const int page = fullRows();
-    const int delta = int(std::min<std::uint32_t>(std::uint32_t(page), t->keyCount() - current));
-    (void)t->skip(delta);
-    if (t->eof())
-        (void)t->goBottom();
-    if (delta < page)
-        m_rowPos = std::min(m_rowPos + delta, page - 1);
-    moved();
+    moveRows(fullRows());
 }
 
 void TBrowse::pageUp()
+{
+    moveRows(-fullRows());
+}
+
+void TBrowse::moveRows(int rows)
 {
     dbf::Table* t = table();
     if (!t)
         return;
     normalise();
     const std::uint32_t current = t->keyNo();
-    if (current == 0) {
-        goBottom();
+    if (current == 0) { // past the end: going up lands on the last row
+        if (rows < 0)
+            goBottom();
         return;
     }
-    if (current <= 1)
+    const std::uint32_t room = rows > 0 ? (current >= t->keyCount() ? 0 : t->keyCount() - current)
+                                        : current - 1;
+    const int delta = int(std::min<std::uint32_t>(std::uint32_t(std::abs(rows)), room));
+    if (delta == 0)
         return;
+    (void)t->skip(rows > 0 ? delta : -delta);
+    if (t->eof())
+        (void)t->goBottom();
+    // A whole page scrolls the grid under a row that keeps its place on the
+    // screen; a shorter move takes the row along.
     const int page = fullRows();
-    const int delta = int(std::min<std::uint32_t>(std::uint32_t(page), current - 1));
-    (void)t->skip(-delta);
     if (delta < page)
-        m_rowPos = std::max(0, m_rowPos - delta);
+        m_rowPos = std::clamp(m_rowPos + (rows > 0 ? delta : -delta), 0, page - 1);
     moved();
 }
 

@@ -96,6 +96,7 @@ protected:
 private:
     void moved();
     void normalise();
+    void moveRows(int rows);
     void syncScrollBar();
     void onScrollAction(int action);
     void selectLine(int line);

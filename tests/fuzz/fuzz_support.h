@@ -10,13 +10,14 @@
 
 namespace dbf::fuzz {
 
-// A private directory for the process's whole run, removed at exit; the
-// engine reads files by path, so every input is written to a file in it first.
+// A private directory for the process's whole run, removed at exit, under
+// TMPDIR; the engine reads files by path, so every input is written to a file
+// in it first.
 struct WorkDir {
     std::string path;
     WorkDir()
     {
-        std::string t = "/tmp/lumora-fuzz-XXXXXX";
+        std::string t = (std::filesystem::temp_directory_path() / "lumora-fuzz-XXXXXX").string();
         if (!::mkdtemp(t.data()))
             std::abort();
         path = t;

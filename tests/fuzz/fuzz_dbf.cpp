@@ -1,10 +1,12 @@
-// The table reader on arbitrary bytes: open, walk both ways, read every field.
+// The table reader on arbitrary bytes: open, walk both ways, read every
+// field; then change, pack and append, and the result must open again.
 #include "fuzz_support.h"
 
 #include "platform/dbf/dbf_format.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 
+#include <cstdlib>
 #include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -33,6 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)t.skip(dir);
         }
     }
+    // What the engine writes over a layout it accepted must open again.
+    if (t.recCount() < 1000) {
+        (void)t.goTop();
+        (void)t.deleteRecord();
+        (void)t.append();
+        for (const dbf::FieldDef& f : t.fields()) {
+            (void)t.putText(f.name, "x");
+            (void)t.putNumber(f.name, -1.5);
+            (void)t.putLogical(f.name, true);
+            (void)t.putDate(f.name, dbf::Date{2024, 3, 15});
+        }
+        (void)t.pack();
+        (void)t.append();
+    }
+    if (!ws.closeAll().ok() || !ws.open("T", path).ok())
+        std::abort();
     (void)ws.closeAll();
     return 0;
 }

@@ -1,11 +1,12 @@
 // The index reader on arbitrary bytes: decode the order, then attach it to a
-// line table and walk it both ways.
+// line table and walk it both ways; what was accepted attaches again as it is.
 #include "fuzz_support.h"
 
 #include "platform/dbf/cdx_format.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <span>
 #include <vector>
@@ -44,13 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ws.open("ARQ", tablePath()).ok())
         return 0;
     dbf::Table& t = *ws.table("ARQ");
-    if (t.attachIndex(index).ok()) {
-        for (bool descending : {false, true}) {
-            t.setDescending(descending);
-            for ((void)t.goTop(); !t.eof(); (void)t.skip())
-                (void)t.number("posicao");
-        }
+    if (!t.attachIndex(index).ok()) {
+        (void)ws.closeAll();
+        return 0;
     }
+    for (bool descending : {false, true}) {
+        t.setDescending(descending);
+        for ((void)t.goTop(); !t.eof(); (void)t.skip())
+            (void)t.number("posicao");
+    }
+    // An order once accepted, or rebuilt and written, agrees with its table.
+    if (!ws.closeAll().ok() || !ws.open("ARQ", tablePath()).ok())
+        std::abort();
+    if (!ws.table("ARQ")->attachIndex(index).ok() || ws.table("ARQ")->orderRebuilt())
+        std::abort();
     (void)ws.closeAll();
     return 0;
 }

@@ -188,6 +188,40 @@ void Table::Impl::setEof()
     eof = true;
 }
 
+std::uint32_t Table::Impl::firstVisible() const
+{
+    if (!order) {
+        for (std::uint32_t n = 1; n <= count; ++n) {
+            if (!hidden(n))
+                return n;
+        }
+        return 0;
+    }
+    const auto& e = order->entries;
+    const std::int64_t size = static_cast<std::int64_t>(e.size());
+    const int dir = order->descending ? -1 : 1;
+    for (std::int64_t q = dir > 0 ? 0 : size - 1; q >= 0 && q < size; q += dir) {
+        if (!hidden(e[static_cast<std::size_t>(q)].recNo)) {
+            positionHint = static_cast<std::size_t>(q);
+            return e[positionHint].recNo;
+        }
+    }
+    return 0;
+}
+
+// Backwards past the first visible record: stay on it, bof set.
+void Table::Impl::stopAtFirst()
+{
+    const std::uint32_t first = firstVisible();
+    if (first == 0) {
+        setEof();
+    } else {
+        recNo = first;
+        eof = false;
+    }
+    bof = true;
+}
+
 // Moves `steps` visible records from the current one (negative: backwards).
 // Backwards from eof starts at the far end.
 Status Table::Impl::moveRecordOrder(long steps)
@@ -219,22 +253,7 @@ Status Table::Impl::moveRecordOrder(long steps)
         bof = false;
         return {};
     }
-    // Backwards past the first visible record: stay on it, bof set.
-    std::uint32_t first = 0;
-    for (std::uint32_t n = 1; n <= this->count; ++n) {
-        if (!hidden(n)) {
-            first = n;
-            break;
-        }
-    }
-    if (first == 0) {
-        setEof();
-        bof = true;
-        return {};
-    }
-    recNo = first;
-    eof = false;
-    bof = true;
+    stopAtFirst();
     return {};
 }
 
@@ -276,18 +295,7 @@ Status Table::Impl::moveIndexOrder(long steps)
         bof = false;
         return {};
     }
-    // Backwards past the first visible key: stay on it, bof set.
-    const int forward = order->descending ? -1 : 1;
-    for (std::int64_t q = forward > 0 ? 0 : size - 1; q >= 0 && q < size; q += forward) {
-        if (!hidden(entries[static_cast<std::size_t>(q)].recNo)) {
-            recNo = entries[static_cast<std::size_t>(q)].recNo;
-            eof = false;
-            bof = true;
-            return {};
-        }
-    }
-    setEof();
-    bof = true;
+    stopAtFirst();
     return {};
 }
 
@@ -337,29 +345,14 @@ int Table::fieldIndex(std::string_view name) const { return m_impl->field(name);
 Status Table::goTop()
 {
     Impl& d = *m_impl;
-    d.bof = false;
-    if (d.order) {
-        const auto& e = d.order->entries;
-        const std::int64_t size = static_cast<std::int64_t>(e.size());
-        const int dir = d.order->descending ? -1 : 1;
-        for (std::int64_t q = dir > 0 ? 0 : size - 1; q >= 0 && q < size; q += dir) {
-            if (!d.hidden(e[static_cast<std::size_t>(q)].recNo)) {
-                d.recNo = e[static_cast<std::size_t>(q)].recNo;
-                d.eof = false;
-                return {};
-            }
-        }
-    } else {
-        for (std::uint32_t n = 1; n <= d.count; ++n) {
-            if (!d.hidden(n)) {
-                d.recNo = n;
-                d.eof = false;
-                return {};
-            }
-        }
+    const std::uint32_t first = d.firstVisible();
+    if (first == 0) {
+        d.setEof();
+        d.bof = true;
+        return {};
     }
-    d.setEof();
-    d.bof = true;
+    d.recNo = first;
+    d.eof = d.bof = false;
     return {};
 }
 

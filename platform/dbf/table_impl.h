@@ -69,6 +69,8 @@ struct Table::Impl {
     Status moveRecordOrder(long count);
     Status moveIndexOrder(long count);
     void setEof();
+    std::uint32_t firstVisible() const; // in the current order; 0 when none is visible
+    void stopAtFirst();
     int field(std::string_view name) const;
     Status fieldForWrite(std::string_view name, FieldType type, int& index);
     Status storeField(int index, const std::string& bytes);

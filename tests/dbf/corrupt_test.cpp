@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -56,6 +58,12 @@ struct Target {
     const char* table;
     const char* index; // damaged file: the table itself when null
 };
+
+// Names the damaged file in test output instead of the bytes of the struct.
+void PrintTo(const Target& t, std::ostream* os)
+{
+    *os << (t.index ? t.index : t.table);
+}
 
 // Positions worth damaging: headers and the first node byte by byte, the
 // rest sampled.

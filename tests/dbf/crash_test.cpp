@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -73,6 +75,11 @@ struct Operation {
     std::function<void(Table&)> act;     // the operation a crash interrupts
     bool prepareStaysInMemory = false;   // the state before is then the base files'
 };
+
+void PrintTo(const Operation& op, std::ostream* os)
+{
+    *os << op.name;
+}
 
 void putLine(Table& t, int pos, const std::string& text)
 {

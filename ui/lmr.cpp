@@ -25,6 +25,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 // The program's pictures are a static resource: naming it here links it in.
@@ -188,13 +189,24 @@ std::string dataFilesFailureText(const std::vector<DataFileFailure>& failures)
     if (failures.empty()) {
         return {};
     }
+    // A data folder that cannot be written fails every one of the eighteen
+    // files; listed in full, the box would stand taller than the screen, its
+    // OK button out of reach. The first ones say what is wrong.
     std::string text;
-    for (const DataFileFailure& failure : failures) {
+    const std::size_t listed = std::min(failures.size(), kListedFailures);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const DataFileFailure& failure = failures[i];
         text += "Não foi possível criar ou abrir o arquivo " + failure.file + "\r\n";
         if (!failure.reason.empty()) {
             text += failure.reason + "\r\n";
         }
         text += "\r\n";
+    }
+    if (const std::size_t more = failures.size() - listed; more == 1) {
+        text += "Também não foi possível criar ou abrir outro arquivo.\r\n\r\n";
+    } else if (more > 1) {
+        text += "Também não foi possível criar ou abrir outros " + std::to_string(more)
+                + " arquivos.\r\n\r\n";
     }
     text += "O sistema será encerrado.\r\n";
     return text;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -80,11 +81,13 @@ struct Screens {
 [[nodiscard]] Screens& screens();
 
 // The stop box's text when VERARQ could not make or open data files; "" when
-// nothing failed.
+// nothing failed. The first kListedFailures failures are named with their
+// reasons, the rest counted.
 struct DataFileFailure {
     std::string file;
     std::string reason; // Portuguese
 };
+inline constexpr std::size_t kListedFailures = 3;
 [[nodiscard]] std::string dataFilesFailureText(const std::vector<DataFileFailure>& failures);
 
 // Where "today" comes from; the real clock unless a test sets another source

@@ -7,6 +7,7 @@
 #include "platform/kit/font.h"
 #include "platform/kit/menu.h"
 #include "platform/kit/msg_bar.h"
+#include "platform/kit/msg_box.h"
 #include "platform/kit/settings.h"
 #include "platform/kit/window.h"
 #include "store/data_files.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -448,6 +450,78 @@ TEST_F(LmrMainWindowTest, DataFilesThatCannotBeMadeGiveAStopBoxAndAnOrderlyEnd)
         EXPECT_FALSE(dbf::workspace().isOpen("ARQ"));
         EXPECT_FALSE(dbf::workspace().isOpen("CFG"));
     }
+}
+
+std::vector<ui::DataFileFailure> failuresOfEveryFile()
+{
+    std::vector<ui::DataFileFailure> failures;
+    for (const std::string& file : dataFiles()) {
+        failures.push_back({file, "Sem permissão de acesso ao arquivo.\r\n(" + file
+                                      + ": cannot create the file: Permission denied)"});
+    }
+    return failures;
+}
+
+TEST(LmrDataFilesFailureTextTest, NamesTheFirstFailuresAndCountsTheRest)
+{
+    struct Case {
+        std::size_t failures;
+        std::size_t named;
+        QString rest; // "" when every failure is named
+    };
+    const Case cases[] = {
+        {0, 0, QString()},
+        {1, 1, QString()},
+        {3, 3, QString()},
+        {4, 3, QStringLiteral("Também não foi possível criar ou abrir outro arquivo.\r\n")},
+        {18, 3, QStringLiteral("Também não foi possível criar ou abrir outros 15 arquivos.\r\n")},
+    };
+    const std::vector<ui::DataFileFailure> all = failuresOfEveryFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failures);
+        const std::vector<ui::DataFileFailure> failures(all.begin(),
+                                                        all.begin() + qsizetype(c.failures));
+        const QString text = q(ui::dataFilesFailureText(failures));
+        if (c.failures == 0) {
+            EXPECT_TRUE(text.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(text.count(QStringLiteral("Não foi possível criar ou abrir o arquivo ")),
+                  qsizetype(c.named));
+        for (std::size_t i = 0; i < c.named; ++i) {
+            EXPECT_TRUE(text.contains(q(all[i].file + "\r\n" + all[i].reason + "\r\n")))
+                << all[i].file;
+        }
+        EXPECT_EQ(text.contains(QStringLiteral("Também")), !c.rest.isEmpty());
+        if (!c.rest.isEmpty()) {
+            EXPECT_TRUE(text.contains(c.rest)) << text.toStdString();
+        }
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\nO sistema será encerrado.\r\n")));
+    }
+}
+
+// A data folder that cannot be written fails all eighteen files: the box
+// that says so still fits the smallest screen the program runs on, so that
+// its OK button can be reached.
+TEST_F(LmrMainWindowTest, StopBoxForEveryFileFailingFitsAn800By600Screen)
+{
+    useScreen(800, 600);
+    QRect boxGeometry;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        boxGeometry = box->frameGeometry();
+        box->accept();
+    });
+    poll.start(5);
+    kit::MSGSTOP(ui::dataFilesFailureText(failuresOfEveryFile()), std::string(ui::kAttentionTitle));
+    ASSERT_FALSE(boxGeometry.isNull());
+    EXPECT_TRUE(QRect(0, 0, 800, 600).contains(boxGeometry))
+        << boxGeometry.width() << " x " << boxGeometry.height() << " at " << boxGeometry.x()
+        << ", " << boxGeometry.y();
 }
 
 TEST(LmrDateTextTest, WeekdayCommaAndDateInTheDateFormat)

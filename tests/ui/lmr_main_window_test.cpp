@@ -217,7 +217,10 @@ TEST_F(LmrMainWindowTest, BarHoldsEightPanelButtonsAndTheExitButton)
         }
         const kit::TBtnBmp* exit = buttons[8];
         EXPECT_TRUE(exit->text().isEmpty());
-        EXPECT_FALSE(exit->icon().isNull());
+        ASSERT_FALSE(exit->icon().isNull());
+        EXPECT_EQ(exit->iconSize(), QSize(26, 26));
+        EXPECT_EQ(exit->icon().pixmap(26, 26).toImage(), kit::TBitmap::load("SAIR1").toImage())
+            << "the exit button shows SAIR1";
         EXPECT_EQ(exit->message(), "Sair do Sistema");
         EXPECT_EQ(exit->toolTip(), QStringLiteral("Sair do Sistema"));
         EXPECT_TRUE(exit->startsGroup());
@@ -444,6 +447,8 @@ TEST_F(LmrMainWindowTest, DataFilesThatCannotBeMadeGiveAStopBoxAndAnOrderlyEnd)
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("Não foi possível criar ou abrir o arquivo ")
                                         + c.file))
             << box.text.toStdString();
+        EXPECT_FALSE(box.text.section(QStringLiteral("\r\n"), 1, 1).isEmpty())
+            << "the reason follows the file";
         EXPECT_TRUE(box.text.endsWith(QStringLiteral("O sistema será encerrado.\r\n")));
         EXPECT_TRUE(windowShown) << "the files are made once the window shows";
         EXPECT_EQ(ui::OWND, nullptr);

@@ -42,19 +42,16 @@ const HeaderBand kInfoBand{kInfoBlanks, {}, "", 3, 120};
 
 const std::array<DialogLayout, 5> kLayouts = {{
     {DialogId::AcertaHora, "  Acertar Data e Hora dos paineis", 128, 225, 345, 350, "Relogio",
-     &kClockBand},
+     &kClockBand, "acertahora_dialog"},
     {DialogId::ZerarPainel, "  Zerar conteúdo dos paineis", 128, 225, 345, 350, "Ok2",
-     &kClearBand},
+     &kClearBand, "zerarpainel_dialog"},
     {DialogId::ConfiguraPainel, "  SetUp do Painel", 145, 130, 550, 320, "configura",
-     &kSetUpBand},
-    {DialogId::InfoPainel, "  Informações", 190, 225, 345, 220, "Software", &kInfoBand},
-    {DialogId::Painel, "  Manutenção em linhas do ", 110, 7, 780, 386, "", nullptr},
+     &kSetUpBand, "configurapainel_dialog"},
+    {DialogId::InfoPainel, "  Informações", 190, 225, 345, 220, "Software", &kInfoBand,
+     "infopainel_dialog"},
+    {DialogId::Painel, "  Manutenção em linhas do ", 110, 7, 780, 386, "", nullptr,
+     "painel_dialog"},
 }};
-
-constexpr std::array<std::string_view, 5> kObjectNames = {
-    "acertahora_dialog", "zerarpainel_dialog", "configurapainel_dialog", "infopainel_dialog",
-    "painel_dialog",
-};
 
 kit::TLabel* bandLabel(kit::TDialog& dialog, const std::string& name, const BandLabel& place,
                        const std::string& text)
@@ -132,7 +129,7 @@ DialogFrame dialogFrame(DialogId id, const std::string& panelName)
     }
     frame.band = layout.band;
     frame.bitmap = layout.bitmap;
-    frame.objectName = std::string(kObjectNames[std::size_t(id)]);
+    frame.objectName = std::string(layout.objectName);
     return frame;
 }
 

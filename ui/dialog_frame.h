@@ -65,6 +65,7 @@ struct DialogLayout {
     int height = 0;
     std::string_view bitmap; // header bitmap name; "" for none
     const HeaderBand* band = nullptr;
+    std::string_view objectName;
 };
 
 [[nodiscard]] const DialogLayout& dialogLayout(DialogId id);

@@ -253,6 +253,23 @@ TEST_F(DialogFrameTest, HeaderBandsStandWhereTheirDialogsPutThem)
             ASSERT_NE(picture, nullptr);
             EXPECT_EQ(picture->geometry(), c.picture);
 
+            // Made in the order blank labels, explanation, picture: children
+            // stay in the order of their creation.
+            std::vector<const QObject*> band;
+            for (std::size_t i = 0; i < c.blanks.size(); ++i) {
+                band.push_back(dialog.findChild<kit::TLabel*>(
+                    QStringLiteral("band_blank_%1").arg(i + 1)));
+            }
+            if (text != nullptr) {
+                band.push_back(text);
+            }
+            band.push_back(picture);
+            const QObjectList children = dialog.children();
+            for (std::size_t i = 1; i < band.size(); ++i) {
+                EXPECT_LT(children.indexOf(band[i - 1]), children.indexOf(band[i]))
+                    << band[i]->objectName().toStdString();
+            }
+
             // The band is white where the labels are: the top-left corner of
             // the client area and the strip above the picture.
             const QImage shot = dialog.grab().toImage();

@@ -9,6 +9,7 @@
 #include "platform/kit/menu.h"
 #include "platform/kit/msg_bar.h"
 #include "platform/kit/msg_box.h"
+#include "platform/kit/picture.h"
 #include "platform/kit/settings.h"
 #include "platform/kit/window.h"
 #include "platform/win/system.h"

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -336,6 +337,13 @@ TEST_F(LmrMainWindowTest, ClosingTheWindowEndsTheProgramWithEveryTableClosed)
         {"exit button", [] { ui::OWND->bar()->buttons().back()->click(); }},
         {"Encerrar o Sistema",
          [] { ui::OWND->menu()->actions()[2]->menu()->actions()[2]->trigger(); }},
+        {"Alt+F4",
+         [] {
+             // No window manager runs here to make the window active, and a
+             // window's shortcuts answer only while it is.
+             QApplication::setActiveWindow(ui::OWND);
+             QTest::keyClick(ui::OWND, Qt::Key_F4, Qt::AltModifier);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,10 +58,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
     }
 
+    // A plain text field after the one under test, for the focus to move to.
+    TGet* addNextField()
+    {
+        m_next.clear();
+        GetOptions options;
+        options.bSetGet = m_next;
+        return addGet(options, "other");
+    }
+
     kit::TControl* focused() const { return m_dialog->focusedControl(); }
 
     std::unique_ptr<kit::TDialog> m_dialog;
     std::size_t m_count = 0;
+    std::string m_next;
 };
 
 void type(QWidget* w, const char* utf8) { QTest::keyClicks(w, QString::fromUtf8(utf8)); }
@@ -146,10 +156,7 @@ TEST_F(GetTest, NumbersShowRightAlignedAfterLeaving)
     options.bSetGet = port;
     options.cPicture = "99";
     TGet* field = addGet(options, "port");
-    std::string sink;
-    GetOptions next;
-    next.bSetGet = sink;
-    addGet(next, "other");
+    addNextField();
     open();
     EXPECT_EQ(field->text(), " 0");
     type(field, "8");
@@ -166,10 +173,7 @@ TEST_F(GetTest, EmptyDateShowsTheMaskAndStaysEmpty)
     options.bSetGet = date;
     options.cPicture = "99/99/9999";
     TGet* field = addGet(options, "date");
-    std::string sink;
-    GetOptions next;
-    next.bSetGet = sink;
-    TGet* other = addGet(next, "other");
+    TGet* other = addNextField();
     open();
     EXPECT_EQ(field->text(), "  /  /    ");
     QTest::keyClick(field, Qt::Key_Tab);
@@ -190,10 +194,7 @@ TEST_F(GetTest, ConfirmSettingDecidesWhetherAFilledFieldMovesOn)
         options.bSetGet = digit;
         options.cPicture = "9";
         TGet* field = addGet(options, "digit");
-        std::string sink;
-        GetOptions next;
-        next.bSetGet = sink;
-        TGet* other = addGet(next, "other");
+        TGet* other = addNextField();
         open();
 
         const std::uint64_t before = kit::beepCount();
@@ -218,10 +219,7 @@ TEST_F(GetTest, BadDateBeepsAndKeepsTheFocus)
     options.bSetGet = date;
     options.cPicture = "99/99/9999";
     TGet* field = addGet(options, "date");
-    std::string sink;
-    GetOptions next;
-    next.bSetGet = sink;
-    TGet* other = addGet(next, "other");
+    TGet* other = addNextField();
     open();
     type(field, "3102");
     const std::uint64_t before = kit::beepCount();
@@ -292,10 +290,7 @@ TEST_F(GetTest, KeysEditTheBuffer)
         GetOptions options;
         options.bSetGet = text;
         TGet* field = addGet(options, "text");
-        std::string sink;
-        GetOptions next;
-        next.bSetGet = sink;
-        addGet(next, "other");
+        addNextField();
         open();
         for (const auto& [key, chars] : c.keys) {
             if (key == Qt::Key_unknown)
@@ -317,10 +312,7 @@ TEST_F(GetTest, CharactersWindows1252LacksAreRefusedWithABeep)
     GetOptions options;
     options.bSetGet = text;
     TGet* field = addGet(options, "text");
-    std::string sink;
-    GetOptions next;
-    next.bSetGet = sink;
-    addGet(next, "other");
+    addNextField();
     open();
     const std::uint64_t before = kit::beepCount();
     typeBeyondLatin1(field, "a\xC5\x82" "\xE2\x82\xAC" "\xC3\xA9"); // a, l with stroke (not in 1252), euro sign, e acute
@@ -344,10 +336,7 @@ TEST_F(GetTest, ChangeHandlerSeesEachCharacterAndMayDropIt)
         return code != 'x';
     };
     TGet* field = addGet(options, "text");
-    std::string sink;
-    GetOptions next;
-    next.bSetGet = sink;
-    TGet* other = addGet(next, "other");
+    TGet* other = addNextField();
     open();
     type(field, "axb");
     EXPECT_EQ(seen, (std::vector<int>{'a', 'x', 'b'}));

@@ -79,33 +79,34 @@ bool worthDamaging(const Target& target, std::size_t at)
     return fileHeader || directory || tagHeader || firstNode || at % 61 == 0;
 }
 
-class Damage : public ::testing::TestWithParam<Target> {};
+// Copies of the reference files, one of which (the victim) the test damages.
+class Damage : public ::testing::TestWithParam<Target> {
+protected:
+    void SetUp() override { test::copyFixtures(dir.path()); }
 
-TEST_P(Damage, TruncatedFileGivesAnErrorOrReads)
-{
+    // Opens the damaged copy and walks every record of its table.
+    void openDamaged() { openAndWalk(dir.file(target.table), target.index ? victim : ""); }
+
     const Target target = GetParam();
     const std::string victimName = target.index ? target.index : target.table;
     const std::vector<std::uint8_t> original = test::readBytes(test::fixture(victimName));
     TempDir dir;
-    test::copyFixtures(dir.path());
     const std::string victim = dir.file(victimName);
+};
+
+TEST_P(Damage, TruncatedFileGivesAnErrorOrReads)
+{
     for (std::size_t len = 0; len < original.size(); ++len) {
         if (!worthDamaging(target, len))
             continue;
         SCOPED_TRACE(len);
         test::writeBytes(victim, std::vector<std::uint8_t>(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(len)));
-        openAndWalk(dir.file(target.table), target.index ? victim : "");
+        openDamaged();
     }
 }
 
 TEST_P(Damage, FlippedBytesGiveAnErrorOrRead)
 {
-    const Target target = GetParam();
-    const std::string victimName = target.index ? target.index : target.table;
-    const std::vector<std::uint8_t> original = test::readBytes(test::fixture(victimName));
-    TempDir dir;
-    test::copyFixtures(dir.path());
-    const std::string victim = dir.file(victimName);
     for (std::size_t at = 0; at < original.size(); ++at) {
         if (!worthDamaging(target, at))
             continue;
@@ -114,7 +115,7 @@ TEST_P(Damage, FlippedBytesGiveAnErrorOrRead)
             std::vector<std::uint8_t> damaged = original;
             damaged[at] ^= mask;
             test::writeBytes(victim, damaged);
-            openAndWalk(dir.file(target.table), target.index ? victim : "");
+            openDamaged();
         }
     }
 }

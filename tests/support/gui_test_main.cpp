@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +56,21 @@ void stopServer()
     if (g_server <= 0)
         return;
     ::kill(g_server, SIGTERM);
+    // Xvfb now and then lets a SIGTERM pass unanswered; a test process must
+    // not wait for it forever, so after two seconds it is killed outright.
     int status = 0;
-    while (::waitpid(g_server, &status, 0) < 0 && errno == EINTR) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        const pid_t done = ::waitpid(g_server, &status, WNOHANG);
+        if (done > 0 || (done < 0 && errno != EINTR))
+            break;
+        if (std::chrono::steady_clock::now() >= limit) {
+            ::kill(g_server, SIGKILL);
+            while (::waitpid(g_server, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        ::usleep(10000);
     }
     g_server = -1;
 }

@@ -1,0 +1,10 @@
+#include "ui/novalinha.h"
+
+namespace ui {
+
+void NOVALINHA(EditorContext& editor)
+{
+    (void)editor;
+}
+
+} // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/send_context.h"
 #include "ui/dialog_frame.h"
 
 #include <string>
@@ -24,6 +25,9 @@ struct EditorContext {
     kit::TDialog* OPAINEL = nullptr;
     kit::TBrowse* OLBX = nullptr;
     DialogRect rect;            // the editor's rectangle, in screen pixels
+    // Filled from configuration record 1 as the editor opens; the line-entry
+    // dialog's page width is its CTAMBYTES.
+    lnk::SendContext send;
 };
 
 } // namespace ui

@@ -7,7 +7,7 @@ export ASAN_OPTIONS  = detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS  = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build run check test test-asan fuzz bench clean
+.PHONY: all deps build build-program run check check-includes test test-asan fuzz bench clean
 
 all: build
 
@@ -20,8 +20,14 @@ $(BUILD)/main/CMakeCache.txt:
 build: deps $(BUILD)/main/CMakeCache.txt
 	cmake --build $(BUILD)/main -j $(JOBS)
 
-run: build
+build-program: deps $(BUILD)/main/CMakeCache.txt
+	cmake --build $(BUILD)/main -j $(JOBS) --target lumora
+
+run: build-program
 	@scripts/run-lumora $(BUILD)/main
+
+check-includes:
+	@tools/check-includes .
 
 test: build
 	cd $(BUILD)/main && ctest -j $(JOBS) --output-on-failure
@@ -36,7 +42,7 @@ fuzz: deps
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
 	scripts/run-fuzzers $(BUILD)/fuzz $(FUZZ_SECONDS)
 
-check: test test-asan fuzz
+check: check-includes test test-asan fuzz
 
 bench: build
 	cmake --build $(BUILD)/main -j $(JOBS) --target run_benchmarks

@@ -3,6 +3,9 @@
 
 add_library(lumora_warnings INTERFACE)
 target_compile_options(lumora_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(LUMORA_WERROR)
+  target_compile_options(lumora_warnings INTERFACE -Werror)
+endif()
 
 if(LUMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -54,4 +57,4 @@ function(lumora_test target)
 endfunction()
 
 include(GoogleTest)
-get_filename_component(LUMORA_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/../shared/fixtures" ABSOLUTE)
+set(LUMORA_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/tests/fixtures")

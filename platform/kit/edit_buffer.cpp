@@ -1,8 +1,9 @@
 #include "platform/kit/edit_buffer.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -106,10 +107,12 @@ std::string EditBuffer::numberText(double value) const
     std::string integerDigits, decimalDigits;
     if (fits) {
         const int decimals = int(decimalPlaces.size());
-        const int length = std::snprintf(nullptr, 0, "%.*f", decimals, std::fabs(value));
-        std::string digits(std::size_t(length) + 1, '\0');
-        std::snprintf(digits.data(), digits.size(), "%.*f", decimals, std::fabs(value));
-        digits.resize(std::size_t(length));
+        // The largest double has 309 integer digits; a mask has far fewer
+        // decimals than the rest of the room.
+        std::array<char, 1024> buffer{};
+        const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                           std::chars_format::fixed, decimals);
+        const std::string digits(buffer.data(), written.ec == std::errc{} ? written.ptr : buffer.data());
         const std::size_t point = digits.find('.');
         integerDigits = digits.substr(0, point);
         if (point != std::string::npos)
@@ -121,7 +124,7 @@ std::string EditBuffer::numberText(double value) const
         // one, as in ".50" under ".99".
         if (integerPlaces.empty() && (integerDigits == "0" || integerDigits.empty()))
             integerDigits.clear();
-        fits = integerDigits.size() <= integerPlaces.size();
+        fits = !digits.empty() && integerDigits.size() <= integerPlaces.size();
     }
     if (!fits) {
         for (int place : integerPlaces)

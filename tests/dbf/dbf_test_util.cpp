@@ -50,6 +50,10 @@ std::vector<FieldDef> lineFields()
 std::vector<std::uint8_t> readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
+    // A missing file, a fixture above all, must fail the test that needs it
+    // with its name, not hand it an empty buffer to index into.
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

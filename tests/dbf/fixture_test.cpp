@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@ struct DumpedTable {
 
 std::vector<DumpedTable> readDump()
 {
-    std::ifstream in(std::string(LUMORA_FIXTURES_DIR) + "/xbase/ARQUIVOS.dump");
+    const std::string path = std::string(LUMORA_FIXTURES_DIR) + "/xbase/ARQUIVOS.dump";
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
     std::vector<DumpedTable> tables;
     std::string line;
     while (std::getline(in, line)) {

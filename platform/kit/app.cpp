@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <atomic>
 #include <exception>
@@ -24,6 +27,13 @@ int& withFontAliases(int& argc)
 TApplication::TApplication(int& argc, char** argv) : QApplication(withFontAliases(argc), argv)
 {
     setObjectName(QStringLiteral("lumora_application"));
+    // The program speaks Brazilian Portuguese whatever the desktop's
+    // language, and so do the texts Qt draws for it: the boxes' buttons, the
+    // edit fields' context menus.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -14,6 +14,9 @@ QString menuText(const std::string& caption)
 TMenuPopup::TMenuPopup(const std::string& caption, QWidget* parent) : QMenu(parent)
 {
     setTitle(menuText(caption));
+    // The drop-downs open and close with a separator line; Qt would drop a
+    // separator at either end.
+    setSeparatorsCollapsible(false);
 }
 
 QAction* TMenuPopup::addItem(const std::string& caption, std::function<void()> action,

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,23 @@ TEST(MultiGet, HandlerCanDropAKeyAndReadOnlyTakesNoInput)
         EXPECT_EQ(readOnly->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         EXPECT_EQ(readOnly->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     });
+}
+
+TEST(MultiGet, ContextMenuReadsInPortuguese)
+{
+    auto dlg = makeDialog();
+    std::string text = "abc";
+    auto* memo = new kit::TMultiGet(dlg.get(), "free_text", 10, 15, 200, 25, text);
+    std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
+    QStringList captions;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            captions << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+    }
+    for (const char* expected : {"Desfazer", "Refazer", "Recortar", "Copiar", "Colar", "Selecionar tudo"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(expected))) << expected << " in " << captions.join(", ").toStdString();
+    for (const char* english : {"Undo", "Copy", "Paste"})
+        EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 }
 
 TEST(CheckBox, ShowsItsOemCaptionAsTheOperatorReadsIt)

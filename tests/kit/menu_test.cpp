@@ -1,10 +1,13 @@
 #include "platform/kit/menu.h"
 #include "platform/kit/window.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +71,41 @@ TEST(Menu, CaptionsKeepTheirBlanksAndDropDownsTheirSeparators)
     const QFontMetrics metrics(w.menu->font());
     EXPECT_GE(w.menu->actionGeometry(titles[2]).width(),
               metrics.horizontalAdvance(QStringLiteral("  Sistema  ")));
+}
+
+// A separator is a drawn line, at the start and the end of a drop-down too:
+// some row of its place differs clearly from the menu's background.
+TEST(Menu, SeparatorsAreDrawnAtBothEnds)
+{
+    MenuWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window.get()));
+    for (QAction* title : w.menu->actions()) {
+        SCOPED_TRACE(title->text().toStdString());
+        QMenu* popup = title->menu();
+        popup->popup(w.window->mapToGlobal(QPoint(20, 40)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const QImage image = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect item = popup->actionGeometry(popup->actions()[1]);
+        const QColor background = image.pixelColor(item.left() + 2, item.top() + 1);
+        for (QAction* separator : {popup->actions().front(), popup->actions().back()}) {
+            const QRect place = popup->actionGeometry(separator);
+            ASSERT_GT(place.height(), 0) << "the separator takes no room";
+            int strongest = 0;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                int differing = 0;
+                for (int x = place.left(); x <= place.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    const int distance = std::abs(c.red() - background.red()) +
+                                         std::abs(c.green() - background.green()) +
+                                         std::abs(c.blue() - background.blue());
+                    differing += distance >= 60 ? 1 : 0;
+                }
+                strongest = std::max(strongest, differing);
+            }
+            EXPECT_GE(strongest, place.width() / 2) << "no line drawn at y " << place.top();
+        }
+        popup->close();
+    }
 }
 
 TEST(Menu, ClickingAnItemRunsItsAction)

@@ -93,6 +93,33 @@ TEST(MsgBox, QuestionAnswersYesOnlyForYes)
     }
 }
 
+// The buttons speak the program's language, not Qt's English.
+TEST(MsgBox, ButtonsReadInPortuguese)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<QString> texts;
+    };
+    const Case cases[] = {
+        {"question", 2, {"Sim", QString::fromUtf8("Não")}},
+        {"information", 0, {"OK"}},
+        {"stop", 1, {"OK"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testgui::BoxAnswerer boxes;
+        boxes.answer(QMessageBox::NoButton);
+        showKind(c.kind, "texto", " Atenção ");
+        ASSERT_EQ(boxes.records().size(), 1u);
+        std::vector<QString> shown = boxes.records()[0].buttonTexts;
+        std::vector<QString> expected = c.texts;
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 TEST(MsgBox, OwnedByTheActiveWindow)
 {
     // Two windows, each active in turn: the box goes to the active one, not

@@ -81,8 +81,10 @@ void BoxAnswerer::poll()
     std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
         return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
     });
-    for (QAbstractButton* b : buttons)
+    for (QAbstractButton* b : buttons) {
         record.buttons.push_back(box->standardButton(b));
+        record.buttonTexts.push_back(QString(b->text()).remove(QLatin1Char('&')));
+    }
     if (QPushButton* def = box->defaultButton())
         record.defaultButton = box->standardButton(def);
     if (QAbstractButton* esc = box->escapeButton())

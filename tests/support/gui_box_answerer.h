@@ -31,6 +31,7 @@ struct BoxRecord {
     QString text;
     QString objectName;
     std::vector<QMessageBox::StandardButton> buttons;  // left to right as laid out
+    std::vector<QString> buttonTexts;                  // the same order, mnemonic marks removed
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     bool modal = false;

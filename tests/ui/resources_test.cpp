@@ -22,12 +22,12 @@ struct PictureCase {
     const char* path;   // the resource it must resolve to
     int width;
     int height;
-    bool opaque;        // the bitmaps are 24-bit colour pictures: no transparency
+    bool opaque;        // the dialog pictures cover their square; the exit button's lets the bar show through
 };
 
 const PictureCase kPictures[] = {
     {"FUNDO", ":/lumora/bitmaps/fundo.svg", 580, 391, true},
-    {"sair1", ":/lumora/bitmaps/sair1.svg", 26, 26, true},
+    {"sair1", ":/lumora/bitmaps/sair1.svg", 26, 26, false},
     {"Relogio", ":/lumora/bitmaps/relogio.svg", 48, 48, true},
     {"Ok2", ":/lumora/bitmaps/ok2.svg", 48, 48, true},
     {"Software", ":/lumora/bitmaps/software.svg", 48, 48, true},
@@ -59,7 +59,12 @@ TEST(ResourcesTest, EveryPictureIsBuiltInAtItsSize)
                 transparent += qAlpha(image.pixel(x, y)) != 255;
             }
         }
-        EXPECT_EQ(transparent, 0) << "pixels not fully covered";
+        if (c.opaque) {
+            EXPECT_EQ(transparent, 0) << "pixels not fully covered";
+        } else {
+            for (const QPoint corner : {QPoint(0, 0), QPoint(c.width - 1, 0), QPoint(c.width - 1, c.height - 1)})
+                EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << "the background shows at " << corner.x() << ", " << corner.y();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -93,19 +95,61 @@ protected:
     fs::path m_prefix;
 };
 
-TEST_F(ResourcesInstallTest, InstallsProgramLauncherDesktopEntryAndIcon)
+// The names of the sections of an ELF file; empty when it is not one.
+std::vector<std::string> elfSections(const fs::path& path)
 {
-    EXPECT_TRUE(fs::exists(m_prefix / "libexec/lumora/lumora"));
-    EXPECT_TRUE(fs::exists(m_prefix / "share/icons/hicolor/scalable/apps/lumora.svg"));
-    const fs::path entry = m_prefix / "share/applications/lumora.desktop";
+    std::ifstream in(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::string_view(reinterpret_cast<const char*>(header.e_ident), SELFMAG) != ELFMAG ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr))
+        return {};
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    in.seekg(std::streamoff(header.e_shoff));
+    in.read(reinterpret_cast<char*>(sections.data()), std::streamsize(sections.size() * sizeof(Elf64_Shdr)));
+    if (!in || header.e_shstrndx >= sections.size())
+        return {};
+    std::string names(sections[header.e_shstrndx].sh_size, '\0');
+    in.seekg(std::streamoff(sections[header.e_shstrndx].sh_offset));
+    in.read(names.data(), std::streamsize(names.size()));
+    std::vector<std::string> result;
+    for (const Elf64_Shdr& section : sections) {
+        if (section.sh_name < names.size())
+            result.emplace_back(names.c_str() + section.sh_name);
+    }
+    return result;
+}
+
+TEST_F(ResourcesInstallTest, InstallsProgramLauncherDesktopEntryIconAndMetainfo)
+{
+    EXPECT_TRUE(fs::exists(m_prefix / "share/icons/hicolor/scalable/apps/org.lumora.Lumora.svg"));
+    const fs::path entry = m_prefix / "share/applications/org.lumora.Lumora.desktop";
     ASSERT_TRUE(fs::exists(entry));
     const std::string text = readFile(entry);
     EXPECT_NE(text.find("\nExec=" + (m_prefix / "bin/lumora").string() + "\n"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("\nIcon=lumora\n"), std::string::npos);
+    EXPECT_NE(text.find("\nIcon=org.lumora.Lumora\n"), std::string::npos);
     const int rc = run({"desktop-file-validate", entry.string()});
     if (rc != -1) {
         EXPECT_EQ(rc, 0);
+    }
+    const fs::path metainfo = m_prefix / "share/metainfo/org.lumora.Lumora.metainfo.xml";
+    ASSERT_TRUE(fs::exists(metainfo));
+    EXPECT_NE(readFile(metainfo).find("<launchable type=\"desktop-id\">org.lumora.Lumora.desktop</launchable>"),
+              std::string::npos);
+    const int valid = run({"appstreamcli", "validate", "--no-net", metainfo.string()});
+    if (valid != -1) {
+        EXPECT_EQ(valid, 0) << "appstreamcli validate";
+    }
+}
+
+TEST_F(ResourcesInstallTest, InstalledProgramIsStripped)
+{
+    const std::vector<std::string> sections = elfSections(m_prefix / "libexec/lumora/lumora");
+    ASSERT_FALSE(sections.empty()) << "the installed program is not an ELF file";
+    for (const std::string& name : sections) {
+        EXPECT_FALSE(name.starts_with(".debug")) << name;
+        EXPECT_NE(name, ".symtab");
     }
 }
 

@@ -96,7 +96,7 @@ int run(const std::vector<std::string>& args)
 
 TEST(ResourcesTest, DesktopEntryValidates)
 {
-    const std::string entry = std::string(LUMORA_BINARY_DIR) + "/resources/lumora.desktop";
+    const std::string entry = std::string(LUMORA_BINARY_DIR) + "/resources/org.lumora.Lumora.desktop";
     ASSERT_TRUE(QFile::exists(QString::fromStdString(entry)));
     const int rc = run({"desktop-file-validate", entry});
     if (rc == -1 || rc == 127) {

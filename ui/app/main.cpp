@@ -10,7 +10,7 @@ int main(int /*argc*/, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     kit::TApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("lumora"));
-    QApplication::setDesktopFileName(QStringLiteral("lumora"));
+    QApplication::setDesktopFileName(QStringLiteral("org.lumora.Lumora"));
     ui::MAIN();
     return 0;
 }

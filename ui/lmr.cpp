@@ -125,9 +125,16 @@ void openWebSite()
     (void)QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{address});
 }
 
+Screens defaultScreens()
+{
+    // Each screen of the program puts its routine here.
+    Screens all;
+    return all;
+}
+
 Screens& screens()
 {
-    static Screens all;
+    static Screens all = defaultScreens();
     return all;
 }
 

@@ -69,8 +69,8 @@ void MAIN();
 // Nothing is reported when no browser starts.
 void openWebSite();
 
-// The screens the main window opens. Each is empty until its screen is part
-// of the program; an empty one makes its bar button or menu item do nothing.
+// The screens the main window opens. An empty one makes its bar button or
+// menu item do nothing.
 struct Screens {
     std::function<void(const std::string& panelName)> PAINEL; // "Painel 1" .. "Painel 8"
     std::function<void()> ACERTAHORA;
@@ -78,7 +78,11 @@ struct Screens {
     std::function<void()> CONFIGURAPAINEL;
     std::function<void()> INFOPAINEL;
 };
+// The screens the main window opens now: the program's own unless a test
+// put others in their place.
 [[nodiscard]] Screens& screens();
+// The program's own screens.
+[[nodiscard]] Screens defaultScreens();
 
 // The stop box's text when VERARQ could not make or open data files; "" when
 // nothing failed. The first kListedFailures failures are named with their

@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         ui::setTodaySource({});
-        ui::screens() = {};
+        ui::screens() = ui::defaultScreens();
         std::filesystem::current_path(m_previous);
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);

@@ -168,7 +168,7 @@ TEST_F(LmrMainWindowTest, MainWindowAt800And1024)
         MainRun run([&] {
             kit::TWindow* w = ui::OWND;
             EXPECT_EQ(ui::PVIDEO, c.width);
-            EXPECT_EQ(w->windowTitle(), q(ui::kMainTitle));
+            EXPECT_EQ(w->windowTitle(), QString::fromUtf8("  Lumora 1.09  Sistema Gerenciador de Painel Eletronico"));
             EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
             // The restored size and place: 750 x 550 in the centre of the screen.
             const QRect restored = w->restoredGeometry();
@@ -393,8 +393,35 @@ TEST_F(LmrMainWindowTest, BarButtonAndMenuItemOpenTheSameLineEditor)
     EXPECT_EQ(info, 1);
 }
 
-TEST_F(LmrMainWindowTest, ScreensNotYetThereDoNothing)
+// The settings start-up makes for the whole run, each from a value MAIN must
+// change: the date format with its century, the epoch, confirm, deleted
+// records hidden, and every table opened exclusively.
+TEST_F(LmrMainWindowTest, StartUpSettingsHoldWhileTheWindowRuns)
 {
+    kit::setDateFormat("mm/dd/yy");
+    kit::setEpoch(1900);
+    kit::setConfirm(false);
+    dbf::workspace().setDeletedHidden(false);
+    MainRun run([] {
+        EXPECT_EQ(kit::dateFormat(), "dd/mm/yyyy");
+        EXPECT_TRUE(kit::century());
+        EXPECT_EQ(kit::epoch(), 1930);
+        EXPECT_EQ(kit::yearFromTwoDigits(29), 2029);
+        EXPECT_EQ(kit::yearFromTwoDigits(30), 1930);
+        EXPECT_TRUE(kit::confirm());
+        EXPECT_TRUE(dbf::workspace().deletedHidden());
+
+        ASSERT_TRUE(dbf::workspace().open("ARQ", "ARQUIVOS/ARQ001.DBC").ok());
+        dbf::Workspace other;
+        EXPECT_FALSE(other.open("ARQ", "ARQUIVOS/ARQ001.DBC").ok()) << "a second opening is refused";
+        EXPECT_TRUE(dbf::workspace().close("ARQ").ok());
+    });
+    ASSERT_TRUE(run.run());
+}
+
+TEST_F(LmrMainWindowTest, EmptyScreensDoNothing)
+{
+    ui::screens() = {};
     testgui::BoxAnswerer boxes; // any box that turns up fails the test
     MainRun run([] {
         for (kit::TBtnBmp* b : ui::OWND->bar()->buttons()) {

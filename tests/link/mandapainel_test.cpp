@@ -275,7 +275,7 @@ TEST_F(MandaPainel, EmptyPanelStillSendsAddressAndEndCommand)
     EXPECT_EQ(pty.read(7), "[L4][F]");
     EXPECT_EQ(pty.read(1, std::chrono::milliseconds(20)), "");
     ASSERT_EQ(boxes.records().size(), 1u);
-    EXPECT_EQ(boxes.records()[0].text.toStdString(), lnk::byteCountText(7));
+    EXPECT_EQ(boxes.records()[0].text.toStdString(), "   7 bytes Transmitidos   ");
     EXPECT_EQ(table("ENV").recCount(), 0u);
 }
 

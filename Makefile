@@ -7,7 +7,7 @@ export ASAN_OPTIONS  = detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS  = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build build-program run check check-includes test test-asan fuzz bench clean
+.PHONY: all deps build build-program run check check-includes check-format test test-asan fuzz bench clean
 
 all: build
 
@@ -28,6 +28,9 @@ run: build-program
 
 check-includes:
 	@tools/check-includes .
+
+check-format: deps
+	@tools/check-format
 
 test: build
 	cd $(BUILD)/main && ctest -j $(JOBS) --output-on-failure

@@ -69,7 +69,7 @@ void reloadPanel(int panel, const lnk::SendContext& context)
 
     dbf::Status status = ws.open("ARQ", table);
     if (status.ok())
-        status = ws.table("ARQ")->attachIndex(index);
+        status = ws.table("ARQ")->attachIndex(index, store::kLineIndexKey);
     if (!status.ok()) {
         if (ws.isOpen("ARQ"))
             (void)ws.close("ARQ");

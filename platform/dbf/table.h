@@ -84,6 +84,12 @@ public:
     // Attaches a CDX file of any extension; its first order governs the table.
     // An order that disagrees with the table is rebuilt (see orderRebuilt()).
     Status attachIndex(const std::string& path);
+    // The same, and an index that cannot be read (damaged pages, a header
+    // that is not a CDX order's, a key that fits no field) is built anew from
+    // the table on `keyExpression`, as a missing one is; orderRebuilt() then
+    // says so. Orders this engine cannot keep (several in one file, unique,
+    // with a condition) are still refused: rewriting would lose them.
+    Status attachIndex(const std::string& path, std::string_view keyExpression);
     bool hasOrder() const;
     bool orderRebuilt() const;
     void setDescending(bool descending);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct Order {
     bool descending = false;
     bool dirty = false;
     bool rebuilt = false;
+    bool readable = false; // read whole, but of a kind this engine cannot keep
 };
 
 // The table is held in memory. Changed records are written on commit and
@@ -58,6 +60,8 @@ struct Table::Impl {
     Status replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount);
     Status writeHeader();
     Status flushOrder();
+    // Reads the first order of an index file into `order` and its keys into `stored`.
+    Status readOrder(std::span<const std::uint8_t> bytes, Order& order, std::vector<cdx::Entry>& stored) const;
     Status close();
 
     std::string keyOf(std::uint32_t n) const;

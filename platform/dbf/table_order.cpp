@@ -84,7 +84,12 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
     return goTop();
 }
 
-Status Table::attachIndex(const std::string& rawPath)
+Status Table::attachIndex(const std::string& path)
+{
+    return attachIndex(path, {});
+}
+
+Status Table::attachIndex(const std::string& rawPath, std::string_view keyExpression)
 {
     Impl& d = *m_impl;
     const std::string path = io::normalizePath(rawPath);
@@ -103,29 +108,19 @@ Status Table::attachIndex(const std::string& rawPath)
 
     Order order;
     order.path = path;
-    st = cdx::decodeTag(bytes, path, order.tag);
-    if (!st.ok())
-        return st;
-    if (!order.tag.forExpression.empty())
-        return Status(Error::NotATable, path + ": the order has a condition, which this engine does not evaluate");
-    // Rewriting the file keeps one order: the others would be lost.
-    if (order.tag.orders > 1)
-        return Status(Error::NotATable, path + ": the index holds " + std::to_string(order.tag.orders)
-                                            + " orders; this engine keeps files of one order");
-    if (order.tag.unique)
-        return Status(Error::NotATable, path + ": the order is unique, which this engine does not maintain");
-    order.keyField = d.field(trim(order.tag.keyExpression));
-    if (order.keyField < 0)
-        return Status(Error::NotATable, path + ": key expression \"" + order.tag.keyExpression + "\" is not a field of " + d.path);
-    const FieldDef& f = d.fields[static_cast<std::size_t>(order.keyField)];
-    if (order.tag.keyLength != keyLengthOf(f))
-        return Status(Error::Corrupt, path + ": key length " + std::to_string(order.tag.keyLength) + " does not fit field " + f.name);
-    order.tag.character = f.type == FieldType::Character;
-    order.descending = order.tag.descending;
     std::vector<cdx::Entry> stored;
-    st = cdx::decodeKeys(bytes, path, order.tag, stored, d.count);
-    if (!st.ok())
-        return st;
+    st = d.readOrder(bytes, order, stored);
+    if (!st.ok()) {
+        // Only the damage is mended: an order we read but cannot keep stays refused.
+        const bool unreadable = st.code() == Error::Corrupt || st.code() == Error::NotATable;
+        if (!unreadable || order.readable || trim(keyExpression).empty())
+            return st;
+        Status built = createIndex(path, {}, keyExpression, {});
+        if (!built.ok())
+            return built;
+        d.order->rebuilt = true;
+        return {};
+    }
 
     std::optional<Order> previous = std::move(d.order);
     d.order = std::move(order);
@@ -143,6 +138,37 @@ Status Table::attachIndex(const std::string& rawPath)
         }
     }
     return goTop();
+}
+
+Status Table::Impl::readOrder(std::span<const std::uint8_t> bytes, Order& order, std::vector<cdx::Entry>& stored) const
+{
+    const std::string& path = order.path;
+    Status st = cdx::decodeTag(bytes, path, order.tag);
+    if (!st.ok())
+        return st;
+    if (!order.tag.forExpression.empty()) {
+        order.readable = true;
+        return Status(Error::NotATable, path + ": the order has a condition, which this engine does not evaluate");
+    }
+    // Rewriting the file keeps one order: the others would be lost.
+    if (order.tag.orders > 1) {
+        order.readable = true;
+        return Status(Error::NotATable, path + ": the index holds " + std::to_string(order.tag.orders)
+                                            + " orders; this engine keeps files of one order");
+    }
+    if (order.tag.unique) {
+        order.readable = true;
+        return Status(Error::NotATable, path + ": the order is unique, which this engine does not maintain");
+    }
+    order.keyField = field(trim(order.tag.keyExpression));
+    if (order.keyField < 0)
+        return Status(Error::NotATable, path + ": key expression \"" + order.tag.keyExpression + "\" is not a field of " + this->path);
+    const FieldDef& f = fields[static_cast<std::size_t>(order.keyField)];
+    if (order.tag.keyLength != keyLengthOf(f))
+        return Status(Error::Corrupt, path + ": key length " + std::to_string(order.tag.keyLength) + " does not fit field " + f.name);
+    order.tag.character = f.type == FieldType::Character;
+    order.descending = order.tag.descending;
+    return cdx::decodeKeys(bytes, path, order.tag, stored, count);
 }
 
 bool Table::hasOrder() const { return m_impl->order.has_value(); }

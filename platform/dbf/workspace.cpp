@@ -47,15 +47,16 @@ Status Table::Impl::load()
         return st;
     const format::Layout& l = d.layout;
     const std::uint64_t complete = (bytes.size() - l.headerLength) / l.recordLength;
-    if (l.storedCount > complete)
-        return Status(Error::Corrupt, d.path + ": the header counts " + std::to_string(l.storedCount)
-                                          + " records but the file holds " + std::to_string(complete));
     if (complete > 0xFFFFFFF0u)
         return Status(Error::Corrupt, d.path + ": too many records");
-    // More complete records than the header counts: an append whose header
-    // update never happened. The records are kept, as the other engines do.
+    // The file's whole records are the table, whatever the header counts: a
+    // power cut during an append can leave the header ahead of the records or
+    // behind them, or a record cut short, and the other engines read it so.
+    // The next header write makes the file agree with itself again.
     d.count = static_cast<std::uint32_t>(complete);
-    d.headerDirty = complete != l.storedCount;
+    const std::uint64_t tail = bytes.size() - l.headerLength - complete * l.recordLength;
+    const bool cleanEnd = tail == 0 || (tail == 1 && bytes.back() == format::kEndOfFile);
+    d.headerDirty = complete != l.storedCount || !cleanEnd;
     d.records.assign(bytes.begin() + l.headerLength,
                      bytes.begin() + l.headerLength + static_cast<std::ptrdiff_t>(complete * l.recordLength));
     d.blank.assign(l.recordLength, ' ');

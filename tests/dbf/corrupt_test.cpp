@@ -149,7 +149,6 @@ TEST(Corrupt, HeadersThatLieAreNamed)
         {"header longer than file", [](auto& b) { format::writeLe16(&b[8], 4000); }, Error::Corrupt, "header length"},
         {"header too short", [](auto& b) { format::writeLe16(&b[8], 40); }, Error::Corrupt, "header length"},
         {"record length", [](auto& b) { format::writeLe16(&b[10], 9); }, Error::Corrupt, "record length"},
-        {"count past the end", [](auto& b) { format::writeLe32(&b[4], 3); }, Error::Corrupt, "header counts 3"},
         {"unknown field type", [](auto& b) { b[32 + 11] = 'M'; }, Error::NotATable, "type"},
         {"nameless field", [](auto& b) { b[32] = 0; }, Error::Corrupt, "name"},
         {"header cuts a descriptor off", [](auto& b) { format::writeLe16(&b[8], 80); }, Error::Corrupt, "record length"},

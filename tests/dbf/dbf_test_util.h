@@ -38,6 +38,11 @@ std::vector<FieldDef> lineFields();
 std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::string fixture(const std::string& name); // a file of the reference ARQUIVOS directory
+// Checks a one-order CDX file against every rule the other engines insist
+// on, level by level: sibling links, the root bit, parents that repeat
+// their child's last key and record exactly, exact leaf free space, keys in
+// (key, record) order; `expectedKeys` keys in a tree at least `minDepth` deep.
+void checkIndexTree(const std::vector<std::uint8_t>& bytes, std::size_t expectedKeys, int minDepth = 1);
 // Copies the reference ARQUIVOS files into `dir` (writable copies).
 void copyFixtures(const std::filesystem::path& dir);
 

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,35 @@ TEST_F(Runs, LineTableThatCannotBeOpenedIsNamedAndSkipped)
         (void)other.closeAll();
         ASSERT_TRUE(store::VERARQ().ok());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Runs, DamagedIndexIsBuiltAgainAndEveryLineSent)
+{
+    addLines(3, {{2, "Fixa", " ", 1, "DOIS"}, {1, "Fixa", " ", 1, "UM"}});
+    // A disk fault garbles the order's only page: its table is sound.
+    std::vector<char> bytes;
+    {
+        std::ifstream in(store::kPanelIndexes[2], std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 0xA00u + 4);
+    bytes[0xA00 + 2] = '\x7F';
+    bytes[0xA00 + 3] = '\x7F';
+    std::ofstream(store::kPanelIndexes[2], std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testsupport::PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok()) << pty.error();
+    testsupport::ScopedEnv port("LUMORA_COM1", pty.slaveName());
+    const lnk::SendContext context = openDialogTables();
+    BoxAnswerer boxes;
+
+    EXPECT_TRUE(lnk::LIMPARPAINEIS(panels({3}), context, m_progress));
+
+    EXPECT_TRUE(boxes.records().empty());
+    EXPECT_EQ(pty.read(100, std::chrono::milliseconds(300)), "[L3][Z][F][L3][MUM          ][P1][MDOIS        ][P1][F]");
 }
 
 } // namespace

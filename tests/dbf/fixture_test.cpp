@@ -173,6 +173,37 @@ TEST(Fixtures, DescendingWalkIsTheAscendingWalkReversed)
     EXPECT_EQ(t.keyNo(), 4u);
 }
 
+TEST(Fixtures, DescendingOrderOfAnotherEngineStaysDescending)
+{
+    // The reference engine marks a descending order in its tag header alone
+    // and stores the keys ascending, as for any other order.
+    test::TempDir dir;
+    test::copyFixtures(dir.path());
+    const std::string index = dir.file("ARQ002.I01");
+    std::vector<std::uint8_t> bytes = test::readBytes(index);
+    format::writeLe16(&bytes[0x600 + 502], 1);
+    test::writeBytes(index, bytes);
+    {
+        Workspace ws;
+        ASSERT_TRUE(ws.open("ARQ", dir.file("ARQ002.DBC")).ok());
+        Table& t = *ws.table("ARQ");
+        ASSERT_TRUE(t.attachIndex(index).ok());
+        EXPECT_FALSE(t.orderRebuilt());
+        EXPECT_TRUE(t.descending());
+        EXPECT_EQ(test::walk(t), (std::vector<std::uint32_t>{5, 4, 1, 2}));
+        ASSERT_TRUE(t.goTo(2).ok());
+        ASSERT_TRUE(t.putNumber("posicao", 7).ok());
+        ASSERT_TRUE(t.commit().ok());
+    }
+    // Written back, the order is still marked descending.
+    EXPECT_EQ(format::readLe16(&test::readBytes(index)[0x600 + 502]), 1u);
+    Workspace ws;
+    ASSERT_TRUE(ws.open("ARQ", dir.file("ARQ002.DBC")).ok());
+    ASSERT_TRUE(ws.table("ARQ")->attachIndex(index).ok());
+    EXPECT_TRUE(ws.table("ARQ")->descending());
+    EXPECT_EQ(test::walk(*ws.table("ARQ")), (std::vector<std::uint32_t>{2, 5, 4, 1}));
+}
+
 TEST(Fixtures, SeveralLevelOrderIsReadWholeAndInOrder)
 {
     test::TempDir dir;

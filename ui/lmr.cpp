@@ -16,6 +16,7 @@
 #include "store/data_files.h"
 #include "store/failure_text.h"
 #include "ui/fonts.h"
+#include "ui/painel.h"
 #include "ui/weekday.h"
 
 #include <QApplication>
@@ -129,6 +130,7 @@ Screens defaultScreens()
 {
     // Each screen of the program puts its routine here.
     Screens all;
+    all.PAINEL = PAINEL;
     return all;
 }
 

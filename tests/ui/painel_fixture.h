@@ -1,0 +1,195 @@
+#pragma once
+
+#include "tests/ui/lmr_fixture.h"
+
+#include "platform/dbf/table.h"
+#include "platform/dbf/workspace.h"
+#include "platform/kit/browse.h"
+#include "platform/kit/dialog.h"
+#include "platform/kit/push_button.h"
+#include "platform/kit/window.h"
+#include "store/data_files.h"
+#include "ui/fonts.h"
+#include "ui/lmr.h"
+#include "ui/painel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace paineltest {
+
+// One stored line; comando and texto in Windows-1252, as the table holds them.
+struct Line {
+    int posicao = 0;
+    std::string comando;
+    std::string efeito = " ";
+    int tempo = 0;
+    std::string texto;
+};
+
+inline std::string trimmed(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+// The open line editor as a test sees it.
+struct Editor {
+    kit::TDialog* dialog = nullptr;
+
+    [[nodiscard]] kit::TBrowse* grid() const
+    {
+        return dialog->findChild<kit::TBrowse*>(QStringLiteral("linhas_browse"));
+    }
+    [[nodiscard]] kit::TPushButton* button(const char* name) const
+    {
+        return dialog->findChild<kit::TPushButton*>(QString::fromUtf8(name));
+    }
+    // A click with the mouse, as the operator gives it.
+    void click(const char* name) const
+    {
+        kit::TPushButton* b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+    }
+    // A mouse click on a data line of the grid (0 for the top one).
+    void clickLine(int line) const
+    {
+        kit::TBrowse* g = grid();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          g->lineRect(line).center());
+    }
+};
+
+// Data files as start-up leaves them, the fonts, and a main window to own the
+// editor. Each test calls startProgram(), after useScreen() when it needs a
+// screen of its own.
+class PainelFixture : public lmrtest::WorkingFolder {
+protected:
+    void SetUp() override
+    {
+        lmrtest::WorkingFolder::SetUp();
+        ASSERT_TRUE(store::VERARQ().ok());
+    }
+
+    void TearDown() override
+    {
+        (void)dbf::workspace().closeAll();
+        m_main.reset();
+        ui::OWND = nullptr;
+        lmrtest::WorkingFolder::TearDown();
+    }
+
+    void startProgram()
+    {
+        ui::PFONTES();
+        ui::PVIDEO = QGuiApplication::primaryScreen()->geometry().width();
+        kit::WindowOptions options;
+        options.bottom = 550;
+        options.right = 750;
+        options.title = "main";
+        m_main = std::make_unique<kit::TWindow>(options);
+        m_main->show();
+        ui::OWND = m_main.get();
+    }
+
+    // Replaces the panel's lines by `lines`, stored in this order.
+    static void writeLines(int panel, const std::vector<Line>& lines)
+    {
+        dbf::Workspace ws;
+        ASSERT_TRUE(ws.open("ARQ", store::kPanelTables[std::size_t(panel - 1)]).ok());
+        dbf::Table& t = *ws.table("ARQ");
+        ASSERT_TRUE(t.attachIndex(store::kPanelIndexes[std::size_t(panel - 1)]).ok());
+        ASSERT_TRUE(t.zap().ok());
+        for (const Line& l : lines) {
+            ASSERT_TRUE(t.append().ok());
+            ASSERT_TRUE(t.putNumber("posicao", l.posicao).ok());
+            ASSERT_TRUE(t.putText("comando", l.comando).ok());
+            ASSERT_TRUE(t.putText("efeito", l.efeito).ok());
+            ASSERT_TRUE(t.putNumber("tempo", l.tempo).ok());
+            ASSERT_TRUE(t.putText("texto", l.texto).ok());
+        }
+        ASSERT_TRUE(t.commit().ok());
+        ASSERT_TRUE(ws.closeAll().ok());
+    }
+
+    // The panel's lines in posicao order, read from the files, trailing
+    // blanks dropped.
+    static std::vector<Line> readLines(int panel)
+    {
+        std::vector<Line> lines;
+        dbf::Workspace ws;
+        EXPECT_TRUE(ws.open("ARQ", store::kPanelTables[std::size_t(panel - 1)]).ok());
+        dbf::Table* t = ws.table("ARQ");
+        if (t == nullptr)
+            return lines;
+        EXPECT_TRUE(t->attachIndex(store::kPanelIndexes[std::size_t(panel - 1)]).ok());
+        for (dbf::Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip()) {
+            lines.push_back({int(std::lround(t->number("posicao"))), trimmed(t->text("comando")),
+                             t->text("efeito"), int(std::lround(t->number("tempo"))),
+                             trimmed(t->text("texto"))});
+        }
+        return lines;
+    }
+
+    // The texts of the panel's lines in posicao order, with their positions.
+    static std::vector<std::pair<int, std::string>> positionsAndTexts(int panel)
+    {
+        std::vector<std::pair<int, std::string>> out;
+        for (const Line& l : readLines(panel))
+            out.emplace_back(l.posicao, l.texto);
+        return out;
+    }
+
+    // Runs PAINEL(panel). Once its dialog is on the screen and active,
+    // `whileOpen` gets it; then "Sair" is clicked if the dialog is still open.
+    // True when the dialog came up.
+    static bool runEditor(const std::string& panel, const std::function<void(Editor&)>& whileOpen)
+    {
+        bool reached = false;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (reached)
+                return;
+            auto* dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("painel_dialog")) {
+                if (elapsed.elapsed() > 30000) {
+                    reached = true;
+                    ADD_FAILURE() << "the line editor did not come up";
+                }
+                return;
+            }
+            if (!QTest::qWaitForWindowExposed(dialog))
+                return;
+            reached = true;
+            Editor editor{dialog};
+            whileOpen(editor);
+            if (dialog->isVisible() && editor.button("sair_button") != nullptr)
+                editor.click("sair_button");
+        });
+        poll.start();
+        ui::PAINEL(panel);
+        poll.stop();
+        return reached;
+    }
+
+    std::unique_ptr<kit::TWindow> m_main;
+};
+
+} // namespace paineltest

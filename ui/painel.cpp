@@ -71,8 +71,8 @@ bool allBlanks(std::string_view text)
 std::string openFailureText(const std::string& file, const std::string& owner,
                             const dbf::Status& status)
 {
-    return "Não foi possível abrir o arquivo " + file + owner + ".\r\n"
-           + store::failureText(status) + "\r\n";
+    return "Não foi possível abrir o arquivo " + file + owner + ".\r\n" +
+           store::failureText(status) + "\r\n";
 }
 
 // Opens the panel's line table as ARQ with its index attached, on its first
@@ -111,8 +111,8 @@ void writeFailed(EditorContext& editor, const dbf::Status& status)
 {
     const std::optional<int> panel = panelNumber(editor.QUALPAINEL);
     const std::string& file = store::kPanelTables[std::size_t(panel.value_or(1) - 1)];
-    kit::MSGSTOP("Não foi possível gravar o arquivo " + file + " do " + editor.QUALPAINEL
-                     + ".\r\n" + store::failureText(status) + "\r\n",
+    kit::MSGSTOP("Não foi possível gravar o arquivo " + file + " do " + editor.QUALPAINEL +
+                     ".\r\n" + store::failureText(status) + "\r\n",
                  std::string(kAttentionTitle));
     (void)dbf::workspace().close(kLineAlias);
     if (const std::optional<std::string> failure = openLineTable(panel.value_or(1))) {
@@ -207,7 +207,7 @@ struct ButtonSpec {
     std::string_view caption;
     int col;
     int width;
-    std::string_view tooltip; // "" for none
+    std::string_view tooltip;       // "" for none
     void (*action)(EditorContext&); // null: none
     bool enabled;
     bool cancel;
@@ -226,18 +226,19 @@ constexpr std::array<ButtonSpec, 7> kButtons = {{
     // Shown, never usable: a line is changed by deleting it and entering it
     // again.
     {"editar_linha_button", "Editar Linha", 112, 50, "", nullptr, false, false},
-    {"excluir_linha_button", "Excluir Linha", 162, 50, "Exclui a linha selecionada.",
-     excluirLinha, true, false},
+    {"excluir_linha_button", "Excluir Linha", 162, 50, "Exclui a linha selecionada.", excluirLinha,
+     true, false},
     {"excluir_tudo_button", "Excluir Tudo", 213, 50, "Exclui todas a linhas do painel.",
      excluirTudo, true, false},
-    {"enviar_painel_button", "Enviar Painel", 264, 63, "Enviar dados para o painel.",
-     enviarPainel, true, false},
+    {"enviar_painel_button", "Enviar Painel", 264, 63, "Enviar dados para o painel.", enviarPainel,
+     true, false},
     {"sair_button", "Sair", 328, 50, "", sair, true, true},
 }};
 
 void buildGrid(kit::TDialog& dialog, EditorContext& editor)
 {
-    auto* grid = new kit::TBrowse(&dialog, "linhas_browse", 6, 3, 385, 152, std::string(kLineAlias));
+    auto* grid =
+        new kit::TBrowse(&dialog, "linhas_browse", 6, 3, 385, 152, std::string(kLineAlias));
     if (FFIXA != nullptr)
         grid->useFont(*FFIXA);
     grid->setHeaderHeight(20);
@@ -300,7 +301,8 @@ std::string commandCell(const dbf::Table& arq)
     const std::string comando = arq.text("comando");
     // "Abrir Centro" shows "Abrir" above "Centro".
     if (comando.compare(0, 5, "Abrir") == 0)
-        return "Abrir\n" + win::cp1252ToUtf8(comando.substr(std::min<std::size_t>(6, comando.size()), 10));
+        return "Abrir\n" +
+               win::cp1252ToUtf8(comando.substr(std::min<std::size_t>(6, comando.size()), 10));
     return win::cp1252ToUtf8(comando);
 }
 
@@ -324,8 +326,8 @@ std::string textCell(const dbf::Table& arq)
     };
     if (allBlanks(part(1)))
         return win::cp1252ToUtf8(part(0));
-    return win::cp1252ToUtf8(part(0)) + "\n" + win::cp1252ToUtf8(part(1)) + "\n"
-           + win::cp1252ToUtf8(part(2));
+    return win::cp1252ToUtf8(part(0)) + "\n" + win::cp1252ToUtf8(part(1)) + "\n" +
+           win::cp1252ToUtf8(part(2));
 }
 
 bool DELETALINHA(EditorContext& editor)
@@ -333,8 +335,8 @@ bool DELETALINHA(EditorContext& editor)
     dbf::Table* arq = lineTable();
     // On an empty list the question names line 0, as the empty record reads.
     const long position = arq != nullptr ? storedNumber(*arq, "posicao") : 0;
-    if (!kit::MSGNOYES("Confirma exclusão da linha " + std::to_string(position) + " do "
-                           + editor.QUALPAINEL + "   ",
+    if (!kit::MSGNOYES("Confirma exclusão da linha " + std::to_string(position) + " do " +
+                           editor.QUALPAINEL + "   ",
                        std::string(kQuestionTitle))) {
         return false;
     }

@@ -7,7 +7,7 @@
 
 namespace dbf {
 class Table;
-}
+} // namespace dbf
 
 // The line editor of one panel: the panel's message lines in a grid, ordered
 // by posicao, with the buttons that append or insert a line (through the

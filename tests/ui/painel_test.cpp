@@ -138,9 +138,10 @@ TEST_F(PainelTest, OpensWithItsTitleBoxGridGroupAndButtons)
             std::vector<std::pair<std::string, int>> columns;
             for (const kit::BrowseColumn& col : grid->columns())
                 columns.emplace_back(col.header, col.width);
-            EXPECT_EQ(columns, (std::vector<std::pair<std::string, int>>{
-                                   {"Lin ", 30}, {"Comando", 85}, {"V", 15}, {"P", 15},
-                                   {"Texto da linha", 300}}));
+            EXPECT_EQ(
+                columns,
+                (std::vector<std::pair<std::string, int>>{
+                    {"Lin ", 30}, {"Comando", 85}, {"V", 15}, {"P", 15}, {"Texto da linha", 300}}));
             EXPECT_EQ(grid->lineRect(0), QRect(0, 20, grid->viewport()->width(), 45))
                 << "header 20 pixels, rows 45";
 
@@ -168,8 +169,8 @@ TEST_F(PainelTest, OpensWithItsTitleBoxGridGroupAndButtons)
                 {"editar_linha_button", "Editar Linha", 112, 50, "", false, false},
                 {"excluir_linha_button", "Excluir Linha", 162, 50, "Exclui a linha selecionada.",
                  true, false},
-                {"excluir_tudo_button", "Excluir Tudo", 213, 50,
-                 "Exclui todas a linhas do painel.", true, false},
+                {"excluir_tudo_button", "Excluir Tudo", 213, 50, "Exclui todas a linhas do painel.",
+                 true, false},
                 {"enviar_painel_button", "Enviar Painel", 264, 63, "Enviar dados para o painel.",
                  true, false},
                 {"sair_button", "Sair", 328, 50, "", true, true},
@@ -224,8 +225,8 @@ TEST_F(PainelTest, RowsAreColouredByTheirPlaceAndTheSelectedOneIsWhiteOnHighligh
 {
     startProgram();
     // Positions that do not follow their places: the colour follows the place.
-    writeLines(4, {{7, "Fixa", " ", 0, "UM"}, {20, "Fixa", " ", 0, "DOIS"},
-                   {30, "Fixa", " ", 0, "TRES"}});
+    writeLines(
+        4, {{7, "Fixa", " ", 0, "UM"}, {20, "Fixa", " ", 0, "DOIS"}, {30, "Fixa", " ", 0, "TRES"}});
     const kit::COLORREF highlight = kit::GetSysColor(kit::COLOR_HIGHLIGHT);
     EXPECT_TRUE(runEditor("Painel 4", [&](Editor& e) {
         kit::TBrowse* grid = e.grid();
@@ -279,10 +280,8 @@ TEST_F(PainelTest, DeletingALineAsksAndRenumbersTheRest)
         std::vector<std::pair<int, std::string>> after;
     };
     const Case cases[] = {
-        {"Yes", QMessageBox::Yes,
-         {{1, "PRIMEIRA"}, {2, "SEGUNDA"}, {3, "QUARTA"}}},
-        {"No", QMessageBox::No,
-         {{1, "PRIMEIRA"}, {2, "SEGUNDA"}, {3, "TERCEIRA"}, {4, "QUARTA"}}},
+        {"Yes", QMessageBox::Yes, {{1, "PRIMEIRA"}, {2, "SEGUNDA"}, {3, "QUARTA"}}},
+        {"No", QMessageBox::No, {{1, "PRIMEIRA"}, {2, "SEGUNDA"}, {3, "TERCEIRA"}, {4, "QUARTA"}}},
     };
     startProgram();
     for (const Case& c : cases) {
@@ -299,8 +298,8 @@ TEST_F(PainelTest, DeletingALineAsksAndRenumbersTheRest)
             EXPECT_EQ(box.icon, QMessageBox::Question);
             EXPECT_EQ(box.title, QStringLiteral(" Atenção"));
             EXPECT_EQ(box.text, QStringLiteral("Confirma exclusão da linha 3 do Painel 5   "));
-            EXPECT_EQ(box.buttons,
-                      (std::vector<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+            EXPECT_EQ(box.buttons, (std::vector<QMessageBox::StandardButton>{QMessageBox::Yes,
+                                                                             QMessageBox::No}));
             EXPECT_EQ(box.defaultButton, QMessageBox::No);
             EXPECT_EQ(box.ownerTitle, QStringLiteral("  Manutenção em linhas do Painel 5"));
             if (c.answer == QMessageBox::Yes) {
@@ -320,8 +319,11 @@ TEST_F(PainelTest, ALineInsertedEarlierKeepsItsPlaceWhenAnotherIsDeleted)
     startProgram();
     // Positions with a gap, a repeat and a 0 left by older copies: deleting
     // puts every line on 1 .. n in the order shown.
-    writeLines(6, {{3, "Fixa", " ", 0, "C"}, {0, "Fixa", " ", 0, "ZERO"}, {3, "Fixa", " ", 0, "D"},
-                   {7, "Fixa", " ", 0, "E"}, {1, "Fixa", " ", 0, "A"}});
+    writeLines(6, {{3, "Fixa", " ", 0, "C"},
+                   {0, "Fixa", " ", 0, "ZERO"},
+                   {3, "Fixa", " ", 0, "D"},
+                   {7, "Fixa", " ", 0, "E"},
+                   {1, "Fixa", " ", 0, "A"}});
     testgui::BoxAnswerer boxes;
     boxes.answer(QMessageBox::Yes);
     EXPECT_TRUE(runEditor("Painel 6", [&](Editor& e) {
@@ -363,7 +365,8 @@ TEST_F(PainelTest, DeletingAllLinesAsksAndEmptiesTheTable)
             const testgui::BoxRecord& box = boxes.records()[0];
             EXPECT_EQ(box.icon, QMessageBox::Question);
             EXPECT_EQ(box.title, QStringLiteral(" Atenção"));
-            EXPECT_EQ(box.text, QStringLiteral("Confirma exclusão de todas as linhas do Painel 7    "));
+            EXPECT_EQ(box.text,
+                      QStringLiteral("Confirma exclusão de todas as linhas do Painel 7    "));
             EXPECT_EQ(box.defaultButton, QMessageBox::No);
             if (answer == QMessageBox::Yes) {
                 EXPECT_EQ(lineColor(e.grid(), 0), kBelowRows);
@@ -381,9 +384,7 @@ TEST_F(PainelTest, EditarLinhaStaysDisabledWhateverTheOperatorDoes)
     boxes.answer({QMessageBox::No, QMessageBox::Yes, QMessageBox::No});
     EXPECT_TRUE(runEditor("Painel 1", [&](Editor& e) {
         kit::TPushButton* editar = e.button("editar_linha_button");
-        auto stillOff = [&](const char* after) {
-            EXPECT_FALSE(editar->isEnabled()) << after;
-        };
+        auto stillOff = [&](const char* after) { EXPECT_FALSE(editar->isEnabled()) << after; };
         stillOff("opening");
         e.click("editar_linha_button");
         EXPECT_EQ(rows(e.grid()).size(), 4u) << "the click does nothing";
@@ -535,8 +536,7 @@ TEST_F(PainelTest, ALineTableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
         std::string text;
     };
     const Case cases[] = {
-        {"held by another copy",
-         [] { return std::make_unique<OtherCopy>(store::PNL003); },
+        {"held by another copy", [] { return std::make_unique<OtherCopy>(store::PNL003); },
          "Não foi possível abrir o arquivo ARQUIVOS/ARQ003.DBC do Painel 3.\r\n"
          "O arquivo está em uso por outra cópia do sistema."},
         {"damaged index",
@@ -584,8 +584,8 @@ TEST_F(PainelTest, AFailedWriteIsNamedAndTheListShowsWhatTheFileHolds)
         const testgui::BoxRecord& box = boxes.records()[1];
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.title, QStringLiteral(" Atenção "));
-        EXPECT_TRUE(box.text.startsWith(
-            QStringLiteral("Não foi possível gravar o arquivo ARQUIVOS/ARQ005.DBC do Painel 5.\r\n")))
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral(
+            "Não foi possível gravar o arquivo ARQUIVOS/ARQ005.DBC do Painel 5.\r\n")))
             << box.text.toStdString();
         ASSERT_NE(e.grid()->table(), nullptr);
         std::vector<std::string> shown;

@@ -5,6 +5,7 @@
 #include "platform/dbf/workspace.h"
 #include "store/data_files.h"
 #include "tests/net/tcp_listener.h"
+#include "tests/store/data_dir.h"
 #include "tests/support/gui_box_answerer.h"
 #include "tests/support/pty.h"
 
@@ -48,13 +49,7 @@ public:
     const BoxAnswerer* boxes = nullptr;
 };
 
-struct Line {
-    int posicao;
-    std::string comando;
-    std::string efeito;
-    int tempo;
-    std::string texto;
-};
+using storetest::addLines;
 
 // A data directory made by VERARQ in a temporary working directory, with
 // ENV and CFG open and the send context taken, as a run's dialog leaves them.
@@ -81,24 +76,6 @@ protected:
         fs::current_path(m_oldDir);
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
-    }
-
-    static void addLines(int panel, const std::vector<Line>& lines)
-    {
-        dbf::Workspace& ws = dbf::workspace();
-        ASSERT_TRUE(ws.open("ARQ", store::kPanelTables[panel - 1]).ok());
-        dbf::Table* arq = ws.table("ARQ");
-        ASSERT_TRUE(arq->attachIndex(store::kPanelIndexes[panel - 1]).ok());
-        for (const Line& l : lines) {
-            ASSERT_TRUE(arq->append().ok());
-            ASSERT_TRUE(arq->putNumber("posicao", l.posicao).ok());
-            ASSERT_TRUE(arq->putText("comando", l.comando).ok());
-            ASSERT_TRUE(arq->putText("efeito", l.efeito).ok());
-            ASSERT_TRUE(arq->putNumber("tempo", l.tempo).ok());
-            ASSERT_TRUE(arq->putText("texto", l.texto).ok());
-        }
-        ASSERT_TRUE(arq->commit().ok());
-        ASSERT_TRUE(ws.close("ARQ").ok());
     }
 
     // Changes configuration record 1 before the dialog opens.

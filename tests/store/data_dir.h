@@ -4,7 +4,9 @@
 // enters (the data files are found relative to the current directory), byte
 // access to files, and the reference data files.
 
+#include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
+#include "store/data_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace storetest {
 
@@ -113,5 +116,34 @@ private:
     fs::path m_previous;
     fs::path m_path;
 };
+
+// One stored message line of a panel.
+struct Line {
+    int posicao;
+    std::string comando;
+    std::string efeito;
+    int tempo;
+    std::string texto;
+};
+
+// Appends lines to panel `panel`'s line table (1 to 8), which VERARQ has
+// made, and closes it again.
+inline void addLines(int panel, const std::vector<Line>& lines)
+{
+    dbf::Workspace& ws = dbf::workspace();
+    ASSERT_TRUE(ws.open("ARQ", store::kPanelTables[panel - 1]).ok());
+    dbf::Table* arq = ws.table("ARQ");
+    ASSERT_TRUE(arq->attachIndex(store::kPanelIndexes[panel - 1]).ok());
+    for (const Line& l : lines) {
+        ASSERT_TRUE(arq->append().ok());
+        ASSERT_TRUE(arq->putNumber("posicao", l.posicao).ok());
+        ASSERT_TRUE(arq->putText("comando", l.comando).ok());
+        ASSERT_TRUE(arq->putText("efeito", l.efeito).ok());
+        ASSERT_TRUE(arq->putNumber("tempo", l.tempo).ok());
+        ASSERT_TRUE(arq->putText("texto", l.texto).ok());
+    }
+    ASSERT_TRUE(arq->commit().ok());
+    ASSERT_TRUE(ws.close("ARQ").ok());
+}
 
 } // namespace storetest

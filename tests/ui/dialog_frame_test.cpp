@@ -24,37 +24,8 @@ namespace {
 
 using ui::DialogId;
 
-// A main window to own the dialogs, the fonts, and the data files, as
-// start-up leaves them.
-class DialogFrameTest : public lmrtest::WorkingFolder {
+class DialogFrameTest : public lmrtest::DialogOwner {
 protected:
-    void SetUp() override
-    {
-        lmrtest::WorkingFolder::SetUp();
-        ASSERT_TRUE(store::VERARQ().ok());
-    }
-
-    void TearDown() override
-    {
-        (void)dbf::workspace().closeAll();
-        m_main.reset();
-        ui::OWND = nullptr;
-        lmrtest::WorkingFolder::TearDown();
-    }
-
-    void startProgram()
-    {
-        ui::PFONTES();
-        ui::PVIDEO = QGuiApplication::primaryScreen()->geometry().width();
-        kit::WindowOptions options;
-        options.bottom = 550;
-        options.right = 750;
-        options.title = "main";
-        m_main = std::make_unique<kit::TWindow>(options);
-        m_main->show();
-        ui::OWND = m_main.get();
-    }
-
     // Runs the frame; `inspect` sees the open dialog after its first paint,
     // then the dialog is ended.
     void runAndInspect(const ui::DialogFrame& frame,
@@ -70,8 +41,6 @@ protected:
         });
         EXPECT_TRUE(inspected);
     }
-
-    std::unique_ptr<kit::TWindow> m_main;
 };
 
 struct PlaceCase {

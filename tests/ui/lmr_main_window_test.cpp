@@ -15,13 +15,11 @@
 #include "ui/fonts.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,87 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> dataFiles()
-{
-    std::vector<std::string> files{store::D00CFG, store::D00ENV};
-    files.insert(files.end(), store::kPanelTables.begin(), store::kPanelTables.end());
-    files.insert(files.end(), store::kPanelIndexes.begin(), store::kPanelIndexes.end());
-    return files;
-}
-
-bool allDataFilesExist()
-{
-    for (const std::string& file : dataFiles()) {
-        if (!fs::exists(file)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 QString q(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// Runs MAIN; once the main window runs its event loop with no box or dialog
-// open, calls `whileRunning` and then closes the window (if it is still
-// open). True when that moment came.
-class MainRun {
-public:
-    explicit MainRun(std::function<void()> whileRunning) : m_whileRunning(std::move(whileRunning))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-    }
-
-    bool run()
-    {
-        m_elapsed.start();
-        m_timer.start();
-        ui::MAIN();
-        m_timer.stop();
-        return m_reached;
-    }
-
-    // Whether every data file stood when the window's event loop began.
-    bool filesExistedAtFirstInput = false;
-
-private:
-    void poll()
-    {
-        if (m_reached) {
-            return;
-        }
-        if (m_elapsed.elapsed() > 30000) {
-            ADD_FAILURE() << "the main window did not come up";
-            m_reached = true;
-            if (ui::OWND != nullptr) {
-                ui::OWND->end();
-            }
-            return;
-        }
-        // MAIN is called outside any event loop: the main window's own loop is
-        // the first one. Events handled before it (the first paint) do not
-        // count as the window taking input.
-        if (ui::OWND == nullptr || !ui::OWND->isVisible()
-            || QThread::currentThread()->loopLevel() != 1
-            || QApplication::activeModalWidget() != nullptr) {
-            return;
-        }
-        m_reached = true;
-        filesExistedAtFirstInput = allDataFilesExist();
-        m_whileRunning();
-        if (ui::OWND != nullptr && ui::OWND->isVisible()) {
-            ui::OWND->end();
-        }
-    }
-
-    std::function<void()> m_whileRunning;
-    QTimer m_timer;
-    QElapsedTimer m_elapsed;
-    bool m_reached = false;
-};
+using lmrtest::dataFiles;
+using lmrtest::MainRun;
 
 class LmrMainWindowTest : public lmrtest::WorkingFolder {};
 

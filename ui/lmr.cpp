@@ -15,6 +15,7 @@
 #include "platform/win/system.h"
 #include "store/data_files.h"
 #include "store/failure_text.h"
+#include "ui/acertahora.h"
 #include "ui/fonts.h"
 #include "ui/painel.h"
 #include "ui/weekday.h"
@@ -54,12 +55,6 @@ std::function<QDate()>& todaySource()
     return source;
 }
 
-QDate today()
-{
-    const std::function<QDate()>& source = todaySource();
-    return source ? source() : QDate::currentDate();
-}
-
 std::string trimBlanks(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(' ');
@@ -91,6 +86,12 @@ int screenMetric(int index)
 void setTodaySource(std::function<QDate()> source)
 {
     todaySource() = std::move(source);
+}
+
+QDate today()
+{
+    const std::function<QDate()>& source = todaySource();
+    return source ? source() : QDate::currentDate();
 }
 
 std::string statusText()
@@ -131,6 +132,8 @@ Screens defaultScreens()
     // Each screen of the program puts its routine here.
     Screens all;
     all.PAINEL = PAINEL;
+    all.ACERTAHORA = ACERTAHORA;
+    all.ZERARPAINEL = ZERARPAINEL;
     return all;
 }
 

@@ -97,5 +97,6 @@ inline constexpr std::size_t kListedFailures = 3;
 // Where "today" comes from; the real clock unless a test sets another source
 // (an empty function restores the clock).
 void setTodaySource(std::function<QDate()> source);
+[[nodiscard]] QDate today();
 
 } // namespace ui

@@ -242,8 +242,10 @@ void TDialog::focusTo(TControl* control, Qt::FocusReason reason)
         return;
     }
     control->widget()->setFocus(reason);
-    // An inactive window takes the focus widget without a focus event.
-    if (m_current != control)
+    // An inactive window takes the focus widget without a focus event. A
+    // control disabled by the enable conditions its gain applied has passed
+    // the focus on already: the control that has it now stays current.
+    if (m_current != control && focusWidget() == control->widget())
         focusGained(control);
 }
 

@@ -443,6 +443,32 @@ TEST(Dialog, EnableConditionsApplyAtOpeningAndAfterEachFocusChange)
     });
 }
 
+// The validation of the control being left disables the control Tab was
+// going to: the focus goes on past it, and the dialog's current control is
+// the one the keyboard reaches.
+TEST(Dialog, AControlDisabledAsTheFocusArrivesPassesItOn)
+{
+    auto dlg = makeDialog();
+    bool usable = true;
+    auto* first = new kittest::StandInField(dlg.get(), "first", 5, 10);
+    first->setValid([&] {
+        usable = false;
+        return true;
+    });
+    auto* conditional = new kittest::StandInField(dlg.get(), "conditional", 20, 10);
+    conditional->setWhen([&] { return usable; });
+    auto* last = new kittest::StandInField(dlg.get(), "last", 35, 10);
+    runOpen(*dlg, [&] {
+        ASSERT_EQ(dlg->focusedControl(), first);
+        kittest::key(*dlg, Qt::Key_Tab);
+        EXPECT_FALSE(conditional->isEnabled());
+        EXPECT_EQ(dlg->focusedControl(), last);
+        EXPECT_EQ(dlg->focusWidget(), last);
+        kittest::key(*dlg, Qt::Key_Backtab);
+        EXPECT_EQ(dlg->focusedControl(), first) << "one key back, past the disabled control";
+    });
+}
+
 TEST(Dialog, TabFollowsCreationOrderAmongEnabledVisibleTabStops)
 {
     auto dlg = makeDialog();

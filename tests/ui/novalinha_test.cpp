@@ -239,9 +239,14 @@ protected:
         open.start();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return open.elapsed() > QApplication::doubleClickInterval(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
         const QModelIndex index = view->model()->index(list->findText(QString::fromStdString(item)), 0);
         view->scrollTo(index);
         const QPoint at = view->visualRect(index).center();
+        // The pointer over the item makes it the list's current one, as it
+        // follows the mouse; the release of the click then chooses it.
+        QTest::mouseMove(view->viewport(), at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->currentIndex() == index; }, 5000));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 5000));
         ASSERT_EQ(list->currentItem(), item);
@@ -663,6 +668,28 @@ TEST_F(LineEntry, InsertAtTwoOfFourRenumbersAndAppendTakesTheNextPosition)
         got.emplace_back(l.posicao, l.texto.substr(0, l.texto.find(' ')));
     EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{
                        {1, "L1"}, {2, "Limpar"}, {3, "L2"}, {4, "L3"}, {5, "L4"}, {6, "Data"}}));
+}
+
+TEST_F(LineEntry, InsertIntoAnEmptyListTakesPositionOne)
+{
+    openEditor();
+    insertAt(1);
+    runEntry([&](kit::TDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("  Inserindo linha no Painel 3 posição 1"));
+        command("Limpar");
+        confirm();
+    });
+    append();
+    runEntry([&](kit::TDialog&) {
+        command("Data");
+        confirm();
+    });
+    const std::vector<Line> lines = storedLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].posicao, 1);
+    EXPECT_EQ(lines[0].comando, padded("Limpar", 14));
+    EXPECT_EQ(lines[1].posicao, 2);
+    EXPECT_EQ(lines[1].comando, padded("Data", 14));
 }
 
 TEST_F(LineEntry, SairStoresNothing)

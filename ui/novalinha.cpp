@@ -66,21 +66,36 @@ constexpr kit::COLORREF kBlack = kit::kBlack;
 
 // In order of creation, which the Tab key follows among the usable controls.
 const std::array<ControlRow, 15> kControls = {{
-    {Kind::GroupBox, "comando_box", "", 5, 5, 40, 330, FontId::Dialog, kDefault, nullptr, Role::None},
-    {Kind::Label, "comando_label", "Comando", 12, 15, -1, -1, FontId::Dialog, kDefault, nullptr, Role::None},
-    {Kind::Label, "velocidade_label", "Velocidade", 12, 110, -1, -1, FontId::Dialog, kDefault, nullptr, Role::None},
-    {Kind::ComboBox, "comando_list", "", 20, 15, 70, 90, FontId::Bold, kNavy, nullptr, Role::Command},
-    {Kind::ComboBox, "velocidade_list", "", 20, 110, 70, 90, FontId::Bold, kNavy, &LineEntryContext::WVEL, Role::Speed},
-    {Kind::Label, "pausa_label", "Tempo de Pausa", 22, 200, 50, 7, FontId::Dialog, kBlack, nullptr, Role::None},
-    {Kind::Get, "pausa_get", "9", 20, 250, 20, 10, FontId::Bold, kNavy, &LineEntryContext::WPAU, Role::Pause},
-    {Kind::GroupBox, "texto_box", "", 45, 5, 130, 330, FontId::Dialog, kDefault, nullptr, Role::None},
-    {Kind::Label, "composicao_label", "Composição do texto para enviar ao Painel", 55, 15, -1, -1, FontId::Dialog, kBlack, nullptr, Role::None},
-    {Kind::MultiGet, "texto_edit", "", 63, 15, 310, 25, FontId::Fixa, kNavy, &LineEntryContext::WMUL, Role::FreeText},
-    {Kind::Get, "pagina_get", "@K", 110, 15, 100, 10, FontId::Fixa, kNavy, &LineEntryContext::WFIX, Role::Page},
-    {Kind::Label, "contador_label", "0", 56, 145, 30, 7, FontId::Dialog, kDefault, nullptr, Role::Counter},
-    {Kind::GroupBox, "botoes_box", "", 135, 5, 162, 330, FontId::Dialog, kDefault, nullptr, Role::None},
-    {Kind::PushButton, "confirmar_button", "Confirmar", 143, 15, 60, 12, FontId::Dialog, kDefault, nullptr, Role::Confirm},
-    {Kind::PushButton, "sair_button", "Sair", 143, 76, 60, 12, FontId::Dialog, kDefault, nullptr, Role::Leave},
+    {Kind::GroupBox, "comando_box", "", 5, 5, 40, 330, FontId::Dialog, kDefault, nullptr,
+     Role::None},
+    {Kind::Label, "comando_label", "Comando", 12, 15, -1, -1, FontId::Dialog, kDefault, nullptr,
+     Role::None},
+    {Kind::Label, "velocidade_label", "Velocidade", 12, 110, -1, -1, FontId::Dialog, kDefault,
+     nullptr, Role::None},
+    {Kind::ComboBox, "comando_list", "", 20, 15, 70, 90, FontId::Bold, kNavy, nullptr,
+     Role::Command},
+    {Kind::ComboBox, "velocidade_list", "", 20, 110, 70, 90, FontId::Bold, kNavy,
+     &LineEntryContext::WVEL, Role::Speed},
+    {Kind::Label, "pausa_label", "Tempo de Pausa", 22, 200, 50, 7, FontId::Dialog, kBlack, nullptr,
+     Role::None},
+    {Kind::Get, "pausa_get", "9", 20, 250, 20, 10, FontId::Bold, kNavy, &LineEntryContext::WPAU,
+     Role::Pause},
+    {Kind::GroupBox, "texto_box", "", 45, 5, 130, 330, FontId::Dialog, kDefault, nullptr,
+     Role::None},
+    {Kind::Label, "composicao_label", "Composição do texto para enviar ao Painel", 55, 15, -1, -1,
+     FontId::Dialog, kBlack, nullptr, Role::None},
+    {Kind::MultiGet, "texto_edit", "", 63, 15, 310, 25, FontId::Fixa, kNavy,
+     &LineEntryContext::WMUL, Role::FreeText},
+    {Kind::Get, "pagina_get", "@K", 110, 15, 100, 10, FontId::Fixa, kNavy, &LineEntryContext::WFIX,
+     Role::Page},
+    {Kind::Label, "contador_label", "0", 56, 145, 30, 7, FontId::Dialog, kDefault, nullptr,
+     Role::Counter},
+    {Kind::GroupBox, "botoes_box", "", 135, 5, 162, 330, FontId::Dialog, kDefault, nullptr,
+     Role::None},
+    {Kind::PushButton, "confirmar_button", "Confirmar", 143, 15, 60, 12, FontId::Dialog, kDefault,
+     nullptr, Role::Confirm},
+    {Kind::PushButton, "sair_button", "Sair", 143, 76, 60, 12, FontId::Dialog, kDefault, nullptr,
+     Role::Leave},
 }};
 
 // The input modes of the commands. A command not listed takes the last row.
@@ -119,12 +134,9 @@ const InputMode& inputMode(std::string_view command)
 const kit::TFont* fontOf(FontId id)
 {
     switch (id) {
-    case FontId::Bold:
-        return FBOLD;
-    case FontId::Fixa:
-        return FFIXA;
-    case FontId::Dialog:
-        break;
+    case FontId::Bold: return FBOLD;
+    case FontId::Fixa: return FFIXA;
+    case FontId::Dialog: break;
     }
     return nullptr;
 }
@@ -211,7 +223,7 @@ void makeControls(LineEntryContext& entry, kit::TDialog& dialog)
                 o.bSetGet = entry._PAUSA;
             } else {
                 o.bSetGet = entry._GETFIX;
-                o.bValid = [&entry] { return MANDAGET(entry, entry._LINHA); };
+                o.bValid = [&entry] { return MANDAGET(entry); };
             }
             auto* get = VoTget::New(o);
             if (c.role == Role::Page) {
@@ -221,10 +233,10 @@ void makeControls(LineEntryContext& entry, kit::TDialog& dialog)
             break;
         }
         case Kind::MultiGet: {
-            auto* edit = new kit::TMultiGet(&dialog, c.name, c.row, c.col, c.width, c.height,
-                                            entry._LINHA);
+            auto* edit =
+                new kit::TMultiGet(&dialog, c.name, c.row, c.col, c.width, c.height, entry._LINHA);
             edit->setOnChange([&entry](kit::TMultiGet& field) {
-                (void)CONTAGET(field, *entry.counter, *entry.dialog);
+                (void)CONTAGET(field, *entry.counter);
                 return true;
             });
             entry.freeText = edit;
@@ -232,8 +244,8 @@ void makeControls(LineEntryContext& entry, kit::TDialog& dialog)
             break;
         }
         case Kind::PushButton: {
-            auto* button = new kit::TPushButton(&dialog, c.name, c.row, c.col, c.width, c.height,
-                                                text);
+            auto* button =
+                new kit::TPushButton(&dialog, c.name, c.row, c.col, c.width, c.height, text);
             if (c.role == Role::Confirm) {
                 button->setAction([&entry, &dialog] {
                     (void)GRAVALINHA(entry);
@@ -365,8 +377,7 @@ void undoStore(dbf::Table& arq, const std::vector<std::uint32_t>& raised, std::u
 
 LineEntryContext::LineEntryContext(EditorContext& editorContext)
     : editor(editorContext), _GETFIX(pageOfBlanks(editorContext.send.CTAMBYTES))
-{
-}
+{}
 
 std::string lineEntryTitle(const EditorContext& editor)
 {
@@ -419,9 +430,8 @@ bool VERPADRAO(LineEntryContext& entry, const std::string& command)
     return true;
 }
 
-bool MANDAGET(LineEntryContext& entry, const std::string& page)
+bool MANDAGET(LineEntryContext& entry)
 {
-    (void)page;
     if (lnk::trimBlanks(entry._GETFIX).empty()) {
         return false;
     }
@@ -436,9 +446,8 @@ bool MANDAGET(LineEntryContext& entry, const std::string& page)
     return true;
 }
 
-std::optional<bool> CONTAGET(kit::TMultiGet& field, kit::TLabel& counter, kit::TDialog& dialog)
+std::optional<bool> CONTAGET(kit::TMultiGet& field, kit::TLabel& counter)
 {
-    (void)dialog;
     const int n = field.charCount() + 1;
     char shown[16];
     std::snprintf(shown, sizeof shown, "%10d", n);
@@ -453,7 +462,8 @@ std::optional<bool> CONTAGET(kit::TMultiGet& field, kit::TLabel& counter, kit::T
 bool GRAVALINHA(LineEntryContext& entry)
 {
     EditorContext& editor = entry.editor;
-    if (isEmptyText(entry._LINHA) && !kit::MSGNOYES(std::string(kEmptyQuestion), attentionTitle())) {
+    if (isEmptyText(entry._LINHA) &&
+        !kit::MSGNOYES(std::string(kEmptyQuestion), attentionTitle())) {
         editor.GRAVOU = false;
         return false;
     }

@@ -31,15 +31,19 @@ class VoTget;
 // The command names, in the order the command list offers them; the first
 // is one blank.
 inline constexpr std::array<std::string_view, 15> CPADRAO = {
-    " ",        "Fixa",          "Rolar",          "Subir",     "Descer",
-    "Abrir Centro", "Abrir Direita", "Abrir Esquerda", "Come-Come", "Piscando",
-    "Horário",  "Data",          "Temperatura",    "Joga Letra", "Limpar",
+    " ",           "Fixa",         "Rolar",         "Subir",
+    "Descer",      "Abrir Centro", "Abrir Direita", "Abrir Esquerda",
+    "Come-Come",   "Piscando",     "Horário",       "Data",
+    "Temperatura", "Joga Letra",   "Limpar",
 };
 
 // The speed names; the 12th character of each but the first is the speed
 // selector stored in efeito.
 inline constexpr std::array<std::string_view, 4> CVELOC = {
-    " ", "Velocidade Rápida", "Velocidade Média", "Velocidade Lenta",
+    " ",
+    "Velocidade Rápida",
+    "Velocidade Média",
+    "Velocidade Lenta",
 };
 
 // A panel's list holds at most this many lines: posicao has three digits.
@@ -84,12 +88,12 @@ bool VERPADRAO(LineEntryContext& entry, const std::string& command);
 
 // Appends the page to the text and empties the page field, which keeps the
 // focus; false, without a message, for an all-blank page.
-bool MANDAGET(LineEntryContext& entry, const std::string& page);
+bool MANDAGET(LineEntryContext& entry);
 
 // The free-text field's change handler, before every typed character: the
 // counter shows the count after the key; past 256 characters a stop box
 // warns (true), otherwise nothing (no value). The key is never refused.
-std::optional<bool> CONTAGET(kit::TMultiGet& field, kit::TLabel& counter, kit::TDialog& dialog);
+std::optional<bool> CONTAGET(kit::TMultiGet& field, kit::TLabel& counter);
 
 // Stores the line and refreshes the editor's grid; sets GRAVOU. False when
 // the operator declined to store an empty text, or when the line table could

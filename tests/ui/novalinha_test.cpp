@@ -240,7 +240,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return open.elapsed() > QApplication::doubleClickInterval(); }, 5000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-        const QModelIndex index = view->model()->index(list->findText(QString::fromStdString(item)), 0);
+        const QModelIndex index =
+            view->model()->index(list->findText(QString::fromStdString(item)), 0);
         view->scrollTo(index);
         const QPoint at = view->visualRect(index).center();
         // The pointer over the item makes it the list's current one, as it
@@ -290,9 +291,9 @@ TEST_F(LineEntry, OpensWithItsFifteenControlsInTheirOrderAndTheEntryStateFresh)
         EXPECT_EQ(dialog.parentWidget(), m_editorDialog.get());
 
         const std::vector<std::string> expected = {
-            "comando_box",      "comando_label", "velocidade_label", "comando_list",
-            "velocidade_list",  "pausa_label",   "pausa_get",        "texto_box",
-            "composicao_label", "texto_edit",    "pagina_get",       "contador_label",
+            "comando_box",      "comando_label",    "velocidade_label", "comando_list",
+            "velocidade_list",  "pausa_label",      "pausa_get",        "texto_box",
+            "composicao_label", "texto_edit",       "pagina_get",       "contador_label",
             "botoes_box",       "confirmar_button", "sair_button"};
         std::vector<std::string> names;
         for (kit::TControl* c : dialog.controls())
@@ -371,9 +372,9 @@ TEST_F(LineEntry, TabVisitsTheUsableControlsInOrderOfCreation)
             key(Qt::Key_Tab);
             tabs.push_back(focusedName());
         }
-        EXPECT_EQ(tabs, (std::vector<std::string>{"velocidade_list", "texto_edit",
-                                                  "confirmar_button", "sair_button",
-                                                  "comando_list", "velocidade_list"}));
+        EXPECT_EQ(tabs,
+                  (std::vector<std::string>{"velocidade_list", "texto_edit", "confirmar_button",
+                                            "sair_button", "comando_list", "velocidade_list"}));
     });
 }
 

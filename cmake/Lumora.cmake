@@ -5,6 +5,12 @@ add_library(lumora_warnings INTERFACE)
 target_compile_options(lumora_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(LUMORA_WERROR)
   target_compile_options(lumora_warnings INTERFACE -Werror)
+  # GCC 12's optimiser reports these inside the standard library's own string
+  # code at -O3 (false positives); they stay warnings there.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(lumora_warnings INTERFACE -Wno-error=restrict -Wno-error=stringop-overflow
+                           -Wno-error=array-bounds -Wno-error=stringop-overread)
+  endif()
 endif()
 
 if(LUMORA_SANITIZE)

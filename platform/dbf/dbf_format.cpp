@@ -367,7 +367,7 @@ std::string formatDate(const Date& d)
 {
     if (d.empty() || !validDate(d))
         return std::string(8, ' ');
-    char buf[16];
+    char buf[40]; // room for any int, though a valid date has four year digits
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
     return buf;
 }

@@ -2,13 +2,12 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace kit {
 
 QString TBitmap::resourcePath(const std::string& name)
 {
-    return QStringLiteral(":/lumora/bitmaps/%1.svg").arg(QString::fromUtf8(name.c_str()).toLower());
+    return QStringLiteral(":/lumora/bitmaps/%1.png").arg(QString::fromUtf8(name.c_str()).toLower());
 }
 
 QPixmap TBitmap::load(const std::string& name)
@@ -16,17 +15,7 @@ QPixmap TBitmap::load(const std::string& name)
     const QString path = resourcePath(name);
     if (!QFile::exists(path))
         return {};
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    const QSize natural = renderer.defaultSize();
-    if (natural.isEmpty())
-        return {};
-    QPixmap pixmap(natural);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(natural)));
-    return pixmap;
+    return QPixmap(path);
 }
 
 TBitmap::TBitmap(QWidget* parent, int topPixels, int leftPixels, const std::string& name)

@@ -7,7 +7,7 @@
 
 // A picture from the program's resources, shown borderless and unstretched at
 // the picture's natural size. Names match regardless of case: "Relogio",
-// "RELOGIO" and "relogio" are the resource ":/lumora/bitmaps/relogio.svg".
+// "RELOGIO" and "relogio" are the resource ":/lumora/bitmaps/relogio.png".
 // The widget is a child of its parent and placed in the parent's pixels; it
 // does not move when the parent is resized. A missing resource gives an
 // empty picture (0 x 0), never a failure.
@@ -24,8 +24,8 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
 
-    // The resource path of a bitmap name, and the bitmap rendered at its
-    // natural size (a null pixmap when the resource does not exist).
+    // The resource path of a bitmap name, and the bitmap at its natural size
+    // (a null pixmap when the resource does not exist).
     [[nodiscard]] static QString resourcePath(const std::string& name);
     [[nodiscard]] static QPixmap load(const std::string& name);
 

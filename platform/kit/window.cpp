@@ -22,11 +22,14 @@ namespace kit {
 
 QIcon TWindow::loadIcon(const std::string& name)
 {
-    const QString path =
-        QStringLiteral(":/lumora/icons/%1.svg").arg(QString::fromUtf8(name.c_str()).toLower());
-    if (!QFile::exists(path))
-        return {};
-    return QIcon(path);
+    QIcon icon;
+    const QString base = QString::fromUtf8(name.c_str()).toLower();
+    for (int size : {16, 32, 48, 64}) {
+        const QString path = QStringLiteral(":/lumora/icons/%1_%2.png").arg(base).arg(size);
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    return icon;
 }
 
 TWindow::TWindow(const WindowOptions& options) : m_style(options.style)

@@ -44,7 +44,7 @@ struct WindowOptions {
     std::uint32_t style = WS_OVERLAPPEDWINDOW;
     std::optional<COLORREF> textColor;        // default: the window text colour
     std::optional<COLORREF> backgroundColor;  // default: the window colour
-    std::string icon;                         // resource ":/lumora/icons/<name>.svg"
+    std::string icon;                         // resources ":/lumora/icons/<name>_<size>.png"
     TMenu* menu = nullptr;                    // taken over by the window
 };
 class TWindow : public QMainWindow {
@@ -83,7 +83,8 @@ public:
     void attachBar(TBar* bar);
     void attachMsgBar(TMsgBar* msgBar);
 
-    // The icon of a resource name, ":/lumora/icons/<name in lower case>.svg".
+    // The icon of a resource name: ":/lumora/icons/<name in lower case>_<size>.png"
+    // at the sizes 16, 32, 48 and 64; an empty icon when there is none.
     [[nodiscard]] static QIcon loadIcon(const std::string& name);
 
 signals:

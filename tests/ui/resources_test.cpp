@@ -1,4 +1,5 @@
 #include "platform/kit/bitmap.h"
+#include "platform/kit/window.h"
 
 #include <QFile>
 #include <QImage>
@@ -10,7 +11,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 extern char** environ;
@@ -18,41 +21,69 @@ extern char** environ;
 namespace {
 
 struct PictureCase {
-    std::string name;   // as the screens ask for it
-    const char* path;   // the resource it must resolve to
+    std::string name; // as the screens ask for it
+    const char* source; // the SVG it is drawn from, in the source tree
     int width;
     int height;
-    bool opaque;        // the dialog pictures cover their square; the exit button's lets the bar show through
+    bool opaque; // the dialog pictures cover their square; the exit button's lets the bar show through
 };
 
 const PictureCase kPictures[] = {
-    {"FUNDO", ":/lumora/bitmaps/fundo.svg", 580, 391, true},
-    {"sair1", ":/lumora/bitmaps/sair1.svg", 26, 26, false},
-    {"Relogio", ":/lumora/bitmaps/relogio.svg", 48, 48, true},
-    {"Ok2", ":/lumora/bitmaps/ok2.svg", 48, 48, true},
-    {"Software", ":/lumora/bitmaps/software.svg", 48, 48, true},
-    {"configura", ":/lumora/bitmaps/configura.svg", 32, 32, true},
+    {"FUNDO", "bitmaps/fundo.svg", 580, 391, true},
+    {"sair1", "bitmaps/sair1.svg", 26, 26, false},
+    {"Relogio", "bitmaps/relogio.svg", 48, 48, true},
+    {"Ok2", "bitmaps/ok2.svg", 48, 48, true},
+    {"Software", "bitmaps/software.svg", 48, 48, true},
+    {"configura", "bitmaps/configura.svg", 32, 32, true},
 };
 
-TEST(ResourcesTest, EveryPictureIsBuiltInAtItsSize)
+QString sourcePath(const char* relative)
+{
+    return QString::fromUtf8(LUMORA_SOURCE_DIR) + QStringLiteral("/resources/") + QString::fromUtf8(relative);
+}
+
+QImage rendered(const QString& svgPath, QSize size)
+{
+    QSvgRenderer svg{svgPath};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The largest difference of any channel of any pixel; the built-in picture
+// is the source rendered at build time, so it differs by rounding at most.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+TEST(ResourcesTest, EveryPictureIsBuiltInAtItsSizeAsItsSourceDrawsIt)
 {
     for (const PictureCase& c : kPictures) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QFile::exists(QString::fromLatin1(c.path)));
-        QSvgRenderer svg{QString::fromLatin1(c.path)};
+        QSvgRenderer svg{sourcePath(c.source)};
         ASSERT_TRUE(svg.isValid());
         EXPECT_EQ(svg.defaultSize(), QSize(c.width, c.height));
 
         // The kit finds it whatever the case of the name.
         const QPixmap picture = kit::TBitmap::load(c.name);
         ASSERT_FALSE(picture.isNull());
-        EXPECT_EQ(picture.size(), QSize(c.width, c.height));
+        ASSERT_EQ(picture.size(), QSize(c.width, c.height));
+        const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_LE(largestDifference(image, rendered(sourcePath(c.source), image.size())), 8);
 
-        QImage image(c.width, c.height, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        svg.render(&painter);
-        painter.end();
         int transparent = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) {
@@ -63,18 +94,22 @@ TEST(ResourcesTest, EveryPictureIsBuiltInAtItsSize)
             EXPECT_EQ(transparent, 0) << "pixels not fully covered";
         } else {
             for (const QPoint corner : {QPoint(0, 0), QPoint(c.width - 1, 0), QPoint(c.width - 1, c.height - 1)})
-                EXPECT_EQ(qAlpha(image.pixel(corner)), 0) << "the background shows at " << corner.x() << ", " << corner.y();
+                EXPECT_EQ(qAlpha(image.pixel(corner)), 0)
+                    << "the background shows at " << corner.x() << ", " << corner.y();
         }
     }
 }
 
-TEST(ResourcesTest, ProgramIconIsBuiltIn)
+TEST(ResourcesTest, ProgramIconIsBuiltInAtEachSize)
 {
-    const QString path = QStringLiteral(":/lumora/icons/quiveral.svg");
-    ASSERT_TRUE(QFile::exists(path));
-    QSvgRenderer svg{path};
-    ASSERT_TRUE(svg.isValid());
-    EXPECT_EQ(svg.defaultSize().width(), svg.defaultSize().height());
+    const QIcon icon = kit::TWindow::loadIcon("QUIVERAL");
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 48, 64}) {
+        SCOPED_TRACE(size);
+        const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        EXPECT_LE(largestDifference(image, rendered(sourcePath("icons/quiveral.svg"), image.size())), 8);
+    }
 }
 
 int run(const std::vector<std::string>& args)

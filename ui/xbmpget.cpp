@@ -64,13 +64,12 @@ TBmpGet* TBmpGet::New(const BmpGetOptions& options)
     return new TBmpGet(options);
 }
 
-TBmpGet* TBmpGet::ReDefine(const BmpGetRedefine& values)
+TBmpGet* TBmpGet::ReDefine(const BmpGetOptions& values)
 {
-    BmpGetOptions options;
-    static_cast<kit::GetOptions&>(options) = values.options();
-    options.cResName = values.cResName;
-    options.cBmpFile = values.cBmpFile;
-    options.bAction = values.bAction;
+    BmpGetOptions options = values;
+    options.nRow = options.nCol = options.nWidth = options.nHeight = 0;
+    options.lPixel = true;
+    options.objectName = "get" + std::to_string(values.nId);
     return new TBmpGet(options);
 }
 
@@ -96,15 +95,15 @@ void TBmpGet::Default()
         left = nWidth() - bw - (large ? 5 : 2);
         if (nStyle() & kit::WS_VSCROLL) {
             left -= kScrollBarRoom;
-            bResized = [this] {
+            setResized([this] {
                 if (m_bmp)
                     m_bmp->move(nWidth() - m_bmp->width() - 22, m_bmp->y());
-            };
+            });
         } else {
-            bResized = [this] {
+            setResized([this] {
                 if (m_bmp)
                     m_bmp->move(nWidth() - m_bmp->width() - 5, m_bmp->y());
-            };
+            });
         }
     }
 

@@ -27,14 +27,6 @@ struct BmpGetOptions : kit::GetOptions {
     BmpGetAction bAction;
 };
 
-// The values of a field of a dialog held in the resources: the kit's, then
-// the three of the bitmap.
-struct BmpGetRedefine : kit::GetRedefine {
-    std::string cResName;
-    std::string cBmpFile;
-    BmpGetAction bAction;
-};
-
 // The small picture a TBmpGet shows inside itself: a child of the field,
 // placed in the field's pixels, as large as its bitmap but no larger than
 // the field, borderless; a left click runs its action.
@@ -71,7 +63,8 @@ public:
 
     // The field is owned by its dialog (options.oWnd).
     static TBmpGet* New(const BmpGetOptions& options);
-    static TBmpGet* ReDefine(const BmpGetRedefine& options);
+    // A field of a dialog held in the resources (see kit::GetOptions::nId).
+    static TBmpGet* ReDefine(const BmpGetOptions& options);
 
     [[nodiscard]] std::string ClassName() const override { return "TGET"; }
     void Default();

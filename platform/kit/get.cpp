@@ -173,36 +173,13 @@ const KeyHandler* keyHandler(int nKey)
     return it == keyTable().end() ? nullptr : &it->second;
 }
 
-GetOptions GetRedefine::options() const
+TGet* TGet::ReDefine(const GetOptions& values)
 {
-    GetOptions o;
-    o.bSetGet = bSetGet;
-    o.oWnd = oWnd;
-    o.nHelpId = nHelpId;
-    o.cPicture = cPicture;
-    o.bValid = bValid;
-    o.nClrFore = nClrFore;
-    o.nClrBack = nClrBack;
-    o.oFont = oFont;
-    o.oCursor = oCursor;
-    o.cMsg = cMsg;
-    o.lUpdate = lUpdate;
-    o.bWhen = bWhen;
-    o.bChange = bChange;
-    o.lReadOnly = lReadOnly;
-    o.lSpinner = lSpinner;
-    o.bUp = bUp;
-    o.bDown = bDown;
-    o.bMin = bMin;
-    o.bMax = bMax;
+    GetOptions o = values;
+    o.nRow = o.nCol = o.nWidth = o.nHeight = 0;
     o.lPixel = true;
-    o.objectName = "get" + std::to_string(nId);
-    return o;
-}
-
-TGet* TGet::ReDefine(const GetRedefine& values)
-{
-    return new TGet(values.options());
+    o.objectName = "get" + std::to_string(values.nId);
+    return new TGet(o);
 }
 
 DateRules TGet::dateRules()
@@ -574,8 +551,8 @@ void TGet::resizeEvent(QResizeEvent* event)
 {
     QLineEdit::resizeEvent(event);
     layOutSpinner();
-    if (bResized)
-        bResized();
+    if (m_resized)
+        m_resized();
 }
 
 void TGet::layOutSpinner()

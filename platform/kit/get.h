@@ -117,35 +117,11 @@ struct GetOptions {
     std::function<double()> bMin;
     std::function<double()> bMax;
     std::string objectName = "get";
-};
-
-// The values of a field of a dialog held in the resources, by name. This kit
-// builds its dialogs in code: a field made from them has no place of its own
-// until the caller places it (setPlace) where the resource would have.
-struct GetRedefine {
+    // For ReDefine only: the control id of a field of a dialog held in the
+    // resources. This kit builds its dialogs in code, so such a field takes
+    // none of the place values above; it is named "get<nId>" and stands where
+    // its caller places it (setPlace).
     int nId = 0;
-    GetBinding bSetGet;
-    TDialog* oWnd = nullptr;
-    int nHelpId = 0;
-    std::string cPicture;
-    std::function<bool()> bValid;
-    COLORREF nClrFore = kNoColor;
-    COLORREF nClrBack = kNoColor;
-    const TFont* oFont = nullptr;
-    std::optional<QCursor> oCursor;
-    std::string cMsg;
-    bool lUpdate = false;
-    std::function<bool()> bWhen;
-    std::function<bool(int nKey, long nFlags, TGet& field)> bChange;
-    bool lReadOnly = false;
-    bool lSpinner = false;
-    std::function<void()> bUp;
-    std::function<void()> bDown;
-    std::function<double()> bMin;
-    std::function<double()> bMax;
-
-    // The creation values these stand for; the field is named "get<nId>".
-    [[nodiscard]] GetOptions options() const;
 };
 
 // The kit's entry field: a single-line edit control that edits a bound value
@@ -171,8 +147,9 @@ public:
     explicit TGet(const GetOptions& options);
     ~TGet() override;
 
-    // The field is owned by its dialog.
-    static TGet* ReDefine(const GetRedefine& values);
+    // A field of a dialog held in the resources, from the values ReDefine
+    // takes (see GetOptions::nId); owned by its dialog.
+    static TGet* ReDefine(const GetOptions& values);
 
     [[nodiscard]] virtual std::string ClassName() const { return "TGET"; }
 
@@ -190,7 +167,6 @@ public:
     // Shows the bound value again (while focused, as if the focus had just
     // been gained).
     void Refresh();
-    void refresh() override { Refresh(); }
     void writeBack() override;
     [[nodiscard]] bool handlesTab() const override { return true; }
     [[nodiscard]] bool escEndsDialog() const override { return m_readOnly; }
@@ -213,7 +189,8 @@ public:
     // front of it.
     void setValid(std::function<bool()> valid);
     // Runs after every resize of the field.
-    std::function<void()> bResized;
+    [[nodiscard]] const std::function<void()>& bResized() const { return m_resized; }
+    void setResized(std::function<void()> resized) { m_resized = std::move(resized); }
 
     [[nodiscard]] EditBuffer& oGet() { return m_buffer; }
     [[nodiscard]] const EditBuffer& oGet() const { return m_buffer; }
@@ -232,6 +209,9 @@ public:
     [[nodiscard]] static DateRules dateRules();
 
 protected:
+    // The dialog's way to show every control's value again; on a field it is
+    // Refresh().
+    void refresh() override { Refresh(); }
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -275,6 +255,7 @@ private:
     std::function<void()> m_down;
     std::function<double()> m_min;
     std::function<double()> m_max;
+    std::function<void()> m_resized;
 };
 
 } // namespace kit

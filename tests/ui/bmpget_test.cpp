@@ -111,7 +111,7 @@ TEST_F(BmpGetTest, NoBitmapWithoutBothActionAndName)
         field->Default();
         EXPECT_EQ(field->oBmp(), nullptr);
         EXPECT_EQ(field->findChild<ui::BmpGetBitmap*>(), nullptr);
-        EXPECT_FALSE(field->bResized);
+        EXPECT_FALSE(field->bResized());
         m_dialog.reset();
     }
 }
@@ -246,8 +246,9 @@ TEST_F(BmpGetTest, DelBitmapEmptiesEverythingWithoutRefresh)
 
 TEST_F(BmpGetTest, ReDefineStoresTheBitmapValues)
 {
-    ui::BmpGetRedefine r;
+    ui::BmpGetOptions r;
     r.nId = 101;
+    r.nRow = 40; // a field from the resources takes no place of its own
     r.bSetGet = m_text;
     r.oWnd = m_dialog.get();
     r.cPicture = "@!";
@@ -256,6 +257,7 @@ TEST_F(BmpGetTest, ReDefineStoresTheBitmapValues)
     r.bAction = [](ui::TBmpGet&) { return 3L; };
     ui::TBmpGet* field = ui::TBmpGet::ReDefine(r);
     EXPECT_EQ(field->objectName(), "get101");
+    EXPECT_EQ(field->pos(), QPoint(0, 0));
     EXPECT_EQ(field->cResName(), "relogio");
     EXPECT_EQ(field->cBmpFile(), "x.bmp");
     EXPECT_EQ(field->cPicture(), "@!");

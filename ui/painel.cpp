@@ -126,6 +126,17 @@ void writeFailed(EditorContext& editor, const dbf::Status& status)
     showFirstLine(editor);
 }
 
+// After a change of the list: the first line again, or the failure told.
+// True either way: the operator's Yes was carried out as far as it could be.
+bool changed(EditorContext& editor, const dbf::Status& status)
+{
+    if (status.ok())
+        showFirstLine(editor);
+    else
+        writeFailed(editor, status);
+    return true;
+}
+
 // Gives the lines the positions 1 .. n in their order. The record numbers are
 // taken first: changing a key while walking its own order could skip lines
 // that shared a position.
@@ -346,10 +357,7 @@ bool DELETALINHA(EditorContext& editor)
             st = arq->pack();
         if (st.ok())
             st = renumber(*arq);
-        if (!st.ok()) {
-            writeFailed(editor, st);
-            return true;
-        }
+        return changed(editor, st);
     }
     showFirstLine(editor);
     return true;
@@ -365,10 +373,7 @@ bool DELETAPAINEL(EditorContext& editor)
         dbf::Status st = arq->zap();
         if (st.ok())
             st = arq->commit();
-        if (!st.ok()) {
-            writeFailed(editor, st);
-            return true;
-        }
+        return changed(editor, st);
     }
     showFirstLine(editor);
     return true;

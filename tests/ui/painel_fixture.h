@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -74,38 +75,9 @@ struct Editor {
     }
 };
 
-// Data files as start-up leaves them, the fonts, and a main window to own the
-// editor. Each test calls startProgram(), after useScreen() when it needs a
-// screen of its own.
-class PainelFixture : public lmrtest::WorkingFolder {
+// The program as start-up leaves it, with the line tables at hand.
+class PainelFixture : public lmrtest::DialogOwner {
 protected:
-    void SetUp() override
-    {
-        lmrtest::WorkingFolder::SetUp();
-        ASSERT_TRUE(store::VERARQ().ok());
-    }
-
-    void TearDown() override
-    {
-        (void)dbf::workspace().closeAll();
-        m_main.reset();
-        ui::OWND = nullptr;
-        lmrtest::WorkingFolder::TearDown();
-    }
-
-    void startProgram()
-    {
-        ui::PFONTES();
-        ui::PVIDEO = QGuiApplication::primaryScreen()->geometry().width();
-        kit::WindowOptions options;
-        options.bottom = 550;
-        options.right = 750;
-        options.title = "main";
-        m_main = std::make_unique<kit::TWindow>(options);
-        m_main->show();
-        ui::OWND = m_main.get();
-    }
-
     // Replaces the panel's lines by `lines`, stored in this order.
     static void writeLines(int panel, const std::vector<Line>& lines)
     {
@@ -189,7 +161,33 @@ protected:
         return reached;
     }
 
-    std::unique_ptr<kit::TWindow> m_main;
+    // Once a modal dialog named `name` is on the screen, `act` gets it; for
+    // a dialog that a button of the editor opens, called before the click.
+    // A dialog that never comes fails the test after 15 seconds.
+    static void onNextDialog(const char* name, std::function<void(kit::TDialog&)> act)
+    {
+        // A timer of its own: the editor's poll is still inside the click
+        // that opens the dialog, and a timer does not fire inside itself.
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        QObject::connect(timer, &QTimer::timeout, [timer, name, act = std::move(act), elapsed] {
+            auto* dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
+            const bool up = dialog != nullptr && dialog->objectName() == QString::fromUtf8(name) &&
+                            dialog->windowHandle() != nullptr &&
+                            dialog->windowHandle()->isExposed();
+            if (!up && elapsed->elapsed() <= 15000)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (up)
+                act(*dialog);
+            else
+                ADD_FAILURE() << "the dialog " << name << " did not come up";
+        });
+        timer->start();
+    }
 };
 
 } // namespace paineltest

@@ -434,6 +434,81 @@ TEST_F(PainelTest, SairAndTheCloseBoxEndTheEditorWithEveryTableClosed)
     }
 }
 
+// Composes a "Fixa" line of one page with the keyboard in the line-entry
+// dialog and stores it with a click on "Confirmar".
+void composeFixa(kit::TDialog& entry, const char* text)
+{
+    QTest::keyClick(entry.focusWidget(), Qt::Key_Down); // "Fixa"
+    QTest::keyClick(entry.focusWidget(), Qt::Key_Tab);  // the pause field
+    QTest::keyClick(entry.focusWidget(), Qt::Key_Tab);  // the page field
+    QTest::keyClicks(entry.focusWidget(), QString::fromUtf8(text));
+    QTest::keyClick(entry.focusWidget(), Qt::Key_Return);
+    auto* confirm = entry.findChild<kit::TPushButton*>(QStringLiteral("confirmar_button"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
+}
+
+TEST_F(PainelTest, NovaLinhaAppendsAndInserirLinhaInsertsAtTheSelectedLine)
+{
+    struct Case {
+        std::string name;
+        const char* button;
+        int line; // clicked in the grid before the button
+        std::string title;
+        std::vector<std::pair<int, std::string>> after;
+    };
+    const Case cases[] = {
+        {"append to 4 lines",
+         "nova_linha_button",
+         2,
+         "  Adicionar Linhas no Painel 5",
+         {{1, "PRIMEIRA"}, {2, "SEGUNDA"}, {3, "TERCEIRA"}, {4, "QUARTA"}, {5, "NOVA"}}},
+        {"insert at 2 of 4",
+         "inserir_linha_button",
+         1,
+         "  Inserindo linha no Painel 5 posição 2",
+         {{1, "PRIMEIRA"}, {2, "NOVA"}, {3, "SEGUNDA"}, {4, "TERCEIRA"}, {5, "QUARTA"}}},
+    };
+    startProgram();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLines(5, kFour);
+        QString title;
+        EXPECT_TRUE(runEditor("Painel 5", [&](Editor& e) {
+            e.clickLine(c.line);
+            onNextDialog("novalinha_dialog", [&](kit::TDialog& entry) {
+                title = entry.windowTitle();
+                EXPECT_EQ(entry.parentWidget(), e.dialog) << "owned by the editor";
+                composeFixa(entry, "NOVA");
+            });
+            e.click(c.button);
+            EXPECT_EQ(e.grid()->table()->number("posicao"), 1) << "back on the first line";
+            EXPECT_EQ(e.grid()->selectedLine(), 0);
+            EXPECT_EQ(rows(e.grid()).size(), 5u) << "the grid shows the new line";
+        }));
+        EXPECT_EQ(title, q(c.title));
+        EXPECT_EQ(positionsAndTexts(5), c.after);
+    }
+}
+
+TEST_F(PainelTest, InserirLinhaOnAnEmptyListStoresPositionOne)
+{
+    startProgram();
+    QString title;
+    EXPECT_TRUE(runEditor("Painel 2", [&](Editor& e) {
+        onNextDialog("novalinha_dialog", [&](kit::TDialog& entry) {
+            title = entry.windowTitle();
+            composeFixa(entry, "UM");
+        });
+        e.click("inserir_linha_button");
+        onNextDialog("novalinha_dialog", [&](kit::TDialog& entry) { composeFixa(entry, "DOIS"); });
+        e.click("nova_linha_button");
+    }));
+    EXPECT_EQ(title, QStringLiteral("  Inserindo linha no Painel 2 posição 1"));
+    EXPECT_EQ(positionsAndTexts(2),
+              (std::vector<std::pair<int, std::string>>{{1, "UM"}, {2, "DOIS"}}));
+}
+
 // The frame goes out on a pseudo-terminal that stands for COM1.
 class PainelSendTest : public PainelTest {
 protected:

@@ -1,7 +1,8 @@
 // The line editor on a panel of 999 lines, on a real X server: opening it up
-// to its first painted grid should take under 50 ms, and a repaint of the
-// grid should cost the same whatever the length of the list, since painting
-// visits only the rows on the screen.
+// to its first painted grid should take under 50 ms, storing a line at
+// position 1 of 998 with the grid painted again under one screen frame
+// (16 ms), and a repaint of the grid should cost the same whatever the
+// length of the list, since painting visits only the rows on the screen.
 //
 // Without a DISPLAY the benchmark starts itself again under xvfb-run.
 #include "platform/dbf/table.h"
@@ -13,6 +14,7 @@
 #include "store/data_files.h"
 #include "ui/fonts.h"
 #include "ui/lmr.h"
+#include "ui/novalinha.h"
 #include "ui/painel.h"
 
 #include <QApplication>
@@ -154,6 +156,42 @@ void withOpenEditor(const std::function<void(kit::TDialog&, kit::TBrowse&)>& bod
     ui::PAINEL("Painel 1");
     g_app->afterGridPaint = {};
 }
+
+// "Confirmar" of a line inserted at position 1 of 998: every line raised,
+// the new one stored and committed, and the grid painted again from its
+// first line. Between rounds the line goes again, untimed.
+void BM_StoreAtPosition1WithGridRefreshed(benchmark::State& state)
+{
+    DataDir::fill(int(state.range(0)));
+    withOpenEditor([&](kit::TDialog& dialog, kit::TBrowse& grid) {
+        ui::EditorContext editor;
+        editor.QUALPAINEL = "Painel 1";
+        editor.XINSERIR = true;
+        editor.NOVAINSERT = 1;
+        editor.OPAINEL = &dialog;
+        editor.OLBX = &grid;
+        dbf::Table& arq = *dbf::workspace().table("ARQ");
+        for (auto _ : state) {
+            ui::LineEntryContext entry(editor);
+            entry._PADRAO = "Fixa";
+            entry._LINHA = "NOVA LINHA  ";
+            if (!ui::GRAVALINHA(entry)) {
+                state.SkipWithError("the line was not stored");
+                break;
+            }
+            grid.viewport()->repaint();
+            state.PauseTiming();
+            (void)arq.goTop();
+            (void)arq.deleteRecord();
+            (void)arq.pack();
+            for ((void)arq.goTop(); !arq.eof(); (void)arq.skip())
+                (void)arq.putNumber("posicao", arq.number("posicao") - 1);
+            (void)arq.commit();
+            state.ResumeTiming();
+        }
+    });
+}
+BENCHMARK(BM_StoreAtPosition1WithGridRefreshed)->Arg(998)->Unit(benchmark::kMillisecond);
 
 // One repaint of the whole grid; the same at 100 and at 999 lines.
 void BM_RepaintGrid(benchmark::State& state)

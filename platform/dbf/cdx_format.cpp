@@ -16,7 +16,8 @@ using format::writeLe32;
 namespace {
 
 constexpr std::size_t kDirectoryPage = 0x400;
-constexpr std::size_t kTagHeaderOffset = 0x600;
+constexpr std::size_t kTagHeaderOffset = kEncodedTagHeader;
+constexpr char kStampMagic[] = {'L', 'M', 'R', '1'};
 constexpr std::size_t kFirstTreePage = 0xA00;
 constexpr std::size_t kInteriorSpace = kPageSize - kInteriorEntries; // 500
 constexpr int kMaxDepth = 32;
@@ -66,6 +67,7 @@ public:
         if (!m_visited.insert(page).second)
             return fault(page, "is reached twice: the tree loops");
         const std::uint8_t* p = m_file.data() + page;
+        m_checksum ^= pageChecksum(page, p);
         const std::uint16_t attributes = readLe16(p + kNodeAttributes);
         const std::size_t keys = readLe16(p + kNodeKeyCount);
         if (attributes & kAttrLeaf)
@@ -81,6 +83,8 @@ public:
         }
         return {};
     }
+
+    std::uint64_t checksum() const { return m_checksum; }
 
 private:
     Status fault(std::uint32_t page, const std::string& what) const
@@ -134,6 +138,7 @@ private:
     char m_fill;
     std::size_t m_limit;
     std::set<std::uint32_t> m_visited;
+    std::uint64_t m_checksum = 0;
 };
 
 Status readHeaderCommon(std::span<const std::uint8_t> file, const std::string& name, std::size_t offset, const std::string& what)
@@ -383,19 +388,82 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
             return st;
     }
     tag.root = readLe32(t + kHdrRoot);
+    tag.header = first.recNo;
     tag.orders = directory.size();
     return {};
 }
 
 Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries,
-                  std::size_t maxEntries)
+                  std::size_t maxEntries, std::uint64_t* checksum)
 {
     entries.clear();
     TreeReader reader(file, name, tag.keyLength, tag.character ? ' ' : '\0', maxEntries);
-    return reader.read(tag.root, entries);
+    Status st = reader.read(tag.root, entries);
+    if (checksum)
+        *checksum = reader.checksum();
+    return st;
 }
 
-std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries)
+std::uint64_t pageChecksum(std::uint32_t offset, const std::uint8_t* page)
+{
+    // 64-bit multiply-xorshift over the page's words, seeded with its place,
+    // so that a page moved elsewhere counts as changed.
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ offset;
+    for (std::size_t i = 0; i < kPageSize; i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, page + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+namespace {
+
+void writeLe64(std::uint8_t* p, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint64_t readLe64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
+} // namespace
+
+bool readStamp(const std::uint8_t* header, Stamp& stamp)
+{
+    const std::uint8_t* p = header + kHdrStamp;
+    if (std::memcmp(p, kStampMagic, sizeof kStampMagic) != 0)
+        return false;
+    stamp.tableSize = readLe64(p + 4);
+    stamp.tableSeconds = static_cast<std::int64_t>(readLe64(p + 12));
+    stamp.tableNanoseconds = readLe32(p + 20);
+    stamp.recordCount = readLe32(p + 24);
+    stamp.treeChecksum = readLe64(p + 28);
+    return true;
+}
+
+void writeStamp(std::uint8_t* header, const Stamp* stamp)
+{
+    std::uint8_t* p = header + kHdrStamp;
+    std::memset(p, 0, kStampSize);
+    if (!stamp)
+        return;
+    std::memcpy(p, kStampMagic, sizeof kStampMagic);
+    writeLe64(p + 4, stamp->tableSize);
+    writeLe64(p + 12, static_cast<std::uint64_t>(stamp->tableSeconds));
+    writeLe32(p + 20, stamp->tableNanoseconds);
+    writeLe32(p + 24, stamp->recordCount);
+    writeLe64(p + 28, stamp->treeChecksum);
+}
+
+std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries, Stamp* stamp)
 {
     std::vector<std::uint8_t> file(kFirstTreePage, 0);
     std::uint32_t maxRec = 0;
@@ -434,6 +502,13 @@ std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entri
     writeLe16(t + kHdrForPos, static_cast<std::uint16_t>(key.size() + 1));
     writeLe16(t + kHdrForLen, 1);
     std::memcpy(t + kHdrPool, key.data(), key.size());
+    if (stamp) {
+        // The tree fills every page after the first tree page.
+        stamp->treeChecksum = 0;
+        for (std::size_t page = kFirstTreePage; page < file.size(); page += kPageSize)
+            stamp->treeChecksum ^= pageChecksum(static_cast<std::uint32_t>(page), file.data() + page);
+        writeStamp(t, stamp);
+    }
     return file;
 }
 

@@ -27,6 +27,7 @@ inline constexpr std::size_t kHdrSignature = 15;
 inline constexpr std::size_t kHdrHeaderLength = 16;
 inline constexpr std::size_t kHdrPageLength = 18;
 inline constexpr std::size_t kHdrMagic = 20;
+inline constexpr std::size_t kHdrStamp = 24; // in the reserved bytes the other engines leave alone
 inline constexpr std::size_t kHdrDescending = 502;
 inline constexpr std::size_t kHdrForPos = 504;
 inline constexpr std::size_t kHdrForLen = 506;
@@ -87,8 +88,35 @@ struct Tag {
     bool unique = false;
     bool character = false; // blank-filled keys; else zero-filled
     std::uint32_t root = 0;  // offset of the root page, as read
+    std::uint32_t header = 0; // offset of the order's header, as read
     std::size_t orders = 1;  // how many orders the file's directory names, as read
 };
+
+// What this engine notes in an order's header each time it leaves the order
+// in agreement with its table: the table file as it then stood (size,
+// modification time, record count) and a checksum of the tree's pages. An
+// index whose stamp still describes its table attaches without being read,
+// and its pages must still give the checksum when they are; any other
+// program that changes the table changes its time, and one that rewrites
+// the index drops the stamp or changes the pages.
+struct Stamp {
+    std::uint64_t tableSize = 0;
+    std::int64_t tableSeconds = 0;
+    std::uint32_t tableNanoseconds = 0;
+    std::uint32_t recordCount = 0;
+    std::uint64_t treeChecksum = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+inline constexpr std::size_t kStampSize = 36;
+
+// The stamp in an order's header (1024 bytes at `header`); false when the
+// header carries none (a file of another engine, or one left unstamped).
+bool readStamp(const std::uint8_t* header, Stamp& stamp);
+// Writes the stamp into an order's header; with `stamp` null, clears it.
+void writeStamp(std::uint8_t* header, const Stamp* stamp);
+// One page's share of a tree checksum; a tree's checksum is the exclusive
+// or of its pages' shares, so it follows a change page by page.
+std::uint64_t pageChecksum(std::uint32_t offset, const std::uint8_t* page);
 
 // Reads the header of the first order of a CDX file (the lowest tag-header
 // offset, which is the order created first).
@@ -98,11 +126,16 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
 // outside the file is reported, never followed. Reading stops after
 // maxEntries + 1 keys: a damaged leaf can claim hundreds of full-length keys
 // in a few bytes, and more keys than records cannot agree with the table.
+// With `checksum` set, it receives the checksum of the pages read.
 Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries,
-                  std::size_t maxEntries = SIZE_MAX);
+                  std::size_t maxEntries = SIZE_MAX, std::uint64_t* checksum = nullptr);
 
-// A whole CDX file holding `tag` with the sorted `entries`.
-std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries);
+// A whole CDX file holding `tag` with the sorted `entries`. With `stamp`
+// set, its tree checksum is filled in and the stamp written into the order's
+// header; without, the header carries none.
+std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries, Stamp* stamp = nullptr);
+// Where encode() puts the order's header.
+inline constexpr std::uint32_t kEncodedTagHeader = 0x600;
 
 // The sortable 8-byte key of a number: big-endian IEEE double with the sign
 // bit flipped for values >= 0 and every bit inverted for negative ones.

@@ -110,6 +110,24 @@ Status readAll(int fd, const std::string& path, std::vector<std::uint8_t>& out)
     return {};
 }
 
+Status readAt(int fd, const std::string& path, std::uint64_t offset, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errnoStatus(path, "read failed", errno);
+        }
+        if (n == 0)
+            return Status(Error::Corrupt, path + ": the file ended " + std::to_string(size - done) + " bytes early");
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
 Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data, std::size_t size)
 {
     if (injectedFault(Op::Write, path))
@@ -141,7 +159,9 @@ Status sync(int fd, const std::string& path)
 {
     if (injectedFault(Op::Sync, path))
         return errnoStatus(path, "sync failed", EIO);
-    if (::fsync(fd) != 0)
+    // Data and the size that finds it: a file's times are not worth a
+    // journal commit of their own.
+    if (::fdatasync(fd) != 0)
         return errnoStatus(path, "sync failed", errno);
     return {};
 }

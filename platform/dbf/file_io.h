@@ -32,6 +32,8 @@ std::string baseName(const std::string& path); // without directory and extensio
 // Reads a whole file opened as fd.
 Status readAll(int fd, const std::string& path, std::vector<std::uint8_t>& out);
 
+// Reads exactly `size` bytes at `offset`; a file that ends before is Corrupt.
+Status readAt(int fd, const std::string& path, std::uint64_t offset, void* data, std::size_t size);
 Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data, std::size_t size);
 Status truncate(int fd, const std::string& path, std::uint64_t size);
 Status sync(int fd, const std::string& path);

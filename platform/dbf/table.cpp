@@ -4,12 +4,67 @@
 #include "platform/dbf/table_impl.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
 
 using format::kDeletedFlag;
 using format::kLiveFlag;
+
+void FileHandle::reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+void Table::Impl::readBlock(std::uint32_t block) const
+{
+    const std::uint32_t first = block * kBlockRecords + 1;
+    const std::uint32_t last = std::min(diskCount, first + kBlockRecords - 1);
+    const std::size_t length = static_cast<std::size_t>(last - first + 1) * layout.recordLength;
+    std::uint8_t* at = records.get() + static_cast<std::size_t>(first - 1) * layout.recordLength;
+    Status st = io::readAt(fd, path, layout.headerLength + static_cast<std::uint64_t>(first - 1) * layout.recordLength, at, length);
+    if (!st.ok()) {
+        // Blank records stand in; nothing is written while the failure stands.
+        std::fill(at, at + length, std::uint8_t{' '});
+        if (readFailure.ok())
+            readFailure = st;
+    }
+    blockRead[block] = true;
+}
+
+void Table::Impl::reserve(std::uint32_t wanted)
+{
+    if (records && wanted <= capacity)
+        return;
+    const std::uint64_t doubled = std::max<std::uint64_t>(std::uint64_t{capacity} * 2, 16);
+    const std::uint32_t fresh = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, doubled), 0xFFFFFFFFu));
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fresh) * layout.recordLength);
+    if (records)
+        std::memcpy(grown.get(), records.get(), static_cast<std::size_t>(count) * layout.recordLength);
+    records = std::move(grown);
+    capacity = fresh;
+}
+
+void Table::Impl::settle()
+{
+    if (!topPending)
+        return;
+    topPending = false;
+    const std::uint32_t first = firstVisible();
+    if (first == 0) {
+        setEof();
+        bof = true;
+        return;
+    }
+    recNo = first;
+    eof = bof = false;
+}
 
 void Table::Impl::markChanged(std::uint32_t n)
 {
@@ -35,9 +90,12 @@ Status Table::Impl::writeChanged()
         while (end < changedLast && changed[end])
             ++end;
         const std::uint64_t offset = layout.headerLength + static_cast<std::uint64_t>(n - 1) * layout.recordLength;
-        Status st = io::writeAt(fd, path, offset, record(n), static_cast<std::size_t>(end - n + 1) * layout.recordLength);
+        const std::size_t length = static_cast<std::size_t>(end - n + 1) * layout.recordLength;
+        Status st = io::writeAt(fd, path, offset, record(n), length);
         if (!st.ok())
             return st;
+        fileSize = std::max<std::uint64_t>(fileSize, offset + length);
+        tableWritten = true;
         for (std::uint32_t k = n; k <= end; ++k)
             changed[k - 1] = false;
         changedFirst = end + 1 <= changedLast ? end + 1 : 0;
@@ -49,16 +107,21 @@ Status Table::Impl::writeChanged()
 }
 
 // The end-of-file byte goes first and the header last: a crash between them
-// leaves a header that undercounts, which the next open recovers.
+// leaves a header that miscounts, and the next open takes the whole records.
 Status Table::Impl::writeHeader()
 {
     const std::uint64_t end = layout.headerLength + static_cast<std::uint64_t>(count) * layout.recordLength;
-    const std::uint8_t eofByte = format::kEndOfFile;
-    Status st = io::writeAt(fd, path, end, &eofByte, 1);
-    if (st.ok())
-        st = io::truncate(fd, path, end + 1);
-    if (!st.ok())
-        return st;
+    Status st;
+    if (fileSize != end + 1 || endDirty) {
+        const std::uint8_t eofByte = format::kEndOfFile;
+        st = io::writeAt(fd, path, end, &eofByte, 1);
+        if (st.ok() && fileSize > end + 1)
+            st = io::truncate(fd, path, end + 1);
+        if (!st.ok())
+            return st;
+        fileSize = end + 1;
+        endDirty = false;
+    }
     std::vector<std::uint8_t> header = layout.header;
     format::stampHeader(header, count);
     st = io::writeAt(fd, path, 0, header.data(), format::kHeaderSize);
@@ -67,33 +130,132 @@ Status Table::Impl::writeHeader()
     layout.header = std::move(header);
     headerDirty = false;
     dataDirty = true;
+    tableWritten = true;
     return {};
 }
 
+Status Table::Impl::writeTable()
+{
+    if (!readFailure.ok())
+        return readFailure;
+    Status st = writeChanged();
+    if (st.ok() && headerDirty)
+        st = writeHeader();
+    if (st.ok() && dataDirty) {
+        st = io::sync(fd, path);
+        if (st.ok())
+            dataDirty = false;
+    }
+    return st;
+}
+
+Status Table::Impl::stampNow(cdx::Stamp& stamp) const
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return io::errnoStatus(path, "cannot read the file's state", errno);
+    stamp.tableSize = static_cast<std::uint64_t>(info.st_size);
+    stamp.tableSeconds = info.st_mtim.tv_sec;
+    stamp.tableNanoseconds = static_cast<std::uint32_t>(info.st_mtim.tv_nsec);
+    stamp.recordCount = count;
+    return {};
+}
+
+// The stamp may only say what the disk holds: the table written and synced.
+bool Table::Impl::stampable(cdx::Stamp& stamp) const
+{
+    return changedFirst == 0 && !headerDirty && !dataDirty && readFailure.ok() && stampNow(stamp).ok();
+}
+
+// The keys, when they changed, go into the file in place: the whole tree,
+// then the file cut to its length. Where only the table moved on, its new
+// stamp alone. A crash halfway leaves pages and stamp that disagree, which
+// the next attach finds (checksum, stamp) and mends from the table, the
+// order being derived from it.
 Status Table::Impl::flushOrder()
 {
-    if (!order || !order->dirty)
+    if (!order)
         return {};
-    // The index is derived from the table: should its new name be lost to a
-    // power cut, the old file left behind disagrees with the table and is
-    // rebuilt on the next attach, so the directory needs no sync here.
-    Status st = io::replaceFile(order->path, cdx::encode(order->tag, order->entries), nullptr, false);
+    Order& o = *order;
+    if (!o.dirty && !tableWritten && !o.unsynced)
+        return {};
+    cdx::Stamp stamp;
+    const bool canStamp = stampable(stamp);
+    Status st;
+    if (o.dirty) {
+        std::vector<std::uint8_t> bytes = cdx::encode(o.tag, o.entries, &stamp);
+        if (!canStamp)
+            cdx::writeStamp(bytes.data() + cdx::kEncodedTagHeader, nullptr);
+        st = io::writeAt(o.fd.get(), o.path, 0, bytes.data(), bytes.size());
+        struct stat info {};
+        if (st.ok() && ::fstat(o.fd.get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > bytes.size())
+            st = io::truncate(o.fd.get(), o.path, bytes.size());
+        if (!st.ok())
+            return st;
+        o.tag.header = cdx::kEncodedTagHeader;
+        o.tag.root = format::readLe32(bytes.data() + cdx::kEncodedTagHeader + cdx::kHdrRoot);
+        o.stamp.treeChecksum = stamp.treeChecksum;
+        o.dirty = false;
+    } else if (tableWritten) {
+        std::uint8_t area[cdx::kHdrStamp + cdx::kStampSize] = {};
+        stamp.treeChecksum = o.stamp.treeChecksum;
+        cdx::writeStamp(area, canStamp ? &stamp : nullptr);
+        st = io::writeAt(o.fd.get(), o.path, o.tag.header + cdx::kHdrStamp, area + cdx::kHdrStamp, cdx::kStampSize);
+        if (!st.ok())
+            return st;
+    }
+    tableWritten = false;
+    o.unsynced = true;
+    st = io::sync(o.fd.get(), o.path);
     if (!st.ok())
         return st;
-    order->dirty = false;
+    o.unsynced = false;
     return {};
+}
+
+// A new order, or one rebuilt on attach, replaces its file whole.
+Status Table::Impl::writeOrderFile()
+{
+    Order& o = *order;
+    cdx::Stamp stamp;
+    const bool canStamp = stampable(stamp);
+    std::vector<std::uint8_t> bytes = cdx::encode(o.tag, o.entries, &stamp);
+    if (!canStamp)
+        cdx::writeStamp(bytes.data() + cdx::kEncodedTagHeader, nullptr);
+    // Should the new name be lost to a power cut, the old file left behind
+    // disagrees with the table and is rebuilt on the next attach, so the
+    // directory needs no sync here.
+    Status st = io::replaceFile(o.path, bytes, nullptr, false);
+    if (!st.ok())
+        return st;
+    const int fd = ::open(o.path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return io::errnoStatus(o.path, "cannot open the index", errno);
+    o.fd.reset(fd);
+    o.tag.header = cdx::kEncodedTagHeader;
+    o.tag.root = format::readLe32(bytes.data() + cdx::kEncodedTagHeader + cdx::kHdrRoot);
+    o.stamp.treeChecksum = stamp.treeChecksum;
+    o.dirty = false;
+    o.unsynced = false;
+    tableWritten = false;
+    return {};
+}
+
+Status Table::Impl::commitAll()
+{
+    Status st = writeTable();
+    if (!st.ok())
+        return st;
+    return flushOrder();
 }
 
 Status Table::Impl::close()
 {
-    Status st = writeChanged();
-    if (st.ok() && headerDirty)
-        st = writeHeader();
-    if (st.ok() && dataDirty)
-        st = io::sync(fd, path);
+    Status st = writeTable();
     Status orderSt = flushOrder();
     if (st.ok())
         st = orderSt;
+    order.reset();
     if (fd >= 0)
         ::close(fd);
     fd = -1;
@@ -137,8 +299,9 @@ std::vector<cdx::Entry> Table::Impl::buildEntries(const IndexProgress* progress,
     return entries;
 }
 
-std::size_t Table::Impl::orderPosition(std::uint32_t n) const
+std::size_t Table::Impl::orderPosition(std::uint32_t n)
 {
+    needOrder();
     // Each record has one key, so a hint that holds the record is its place.
     const auto& entries = order->entries;
     if (positionHint < entries.size() && entries[positionHint].recNo == n)
@@ -163,7 +326,7 @@ void Table::Impl::orderMove(std::uint32_t n, const std::string& oldKey)
     auto& v = order->entries;
     const auto old = std::lower_bound(v.begin(), v.end(), cdx::Entry{oldKey, n});
     if (old == v.end() || old->recNo != n || old->key != oldKey) {
-        orderInsert(n); // not there: cannot happen while the order follows every change
+        reindex(); // not there: cannot happen while the order follows every change
         return;
     }
     cdx::Entry moved{keyOf(n), n};
@@ -188,7 +351,7 @@ void Table::Impl::setEof()
     eof = true;
 }
 
-std::uint32_t Table::Impl::firstVisible() const
+std::uint32_t Table::Impl::firstVisible()
 {
     if (!order) {
         for (std::uint32_t n = 1; n <= count; ++n) {
@@ -197,6 +360,7 @@ std::uint32_t Table::Impl::firstVisible() const
         }
         return 0;
     }
+    needOrder();
     const auto& e = order->entries;
     const std::int64_t size = static_cast<std::int64_t>(e.size());
     const int dir = order->descending ? -1 : 1;
@@ -259,6 +423,7 @@ Status Table::Impl::moveRecordOrder(long steps)
 
 Status Table::Impl::moveIndexOrder(long steps)
 {
+    needOrder();
     const auto& entries = order->entries;
     const std::int64_t size = static_cast<std::int64_t>(entries.size());
     // Physical direction through the ascending entries.
@@ -310,6 +475,7 @@ int Table::Impl::field(std::string_view name) const
 
 Status Table::Impl::fieldForWrite(std::string_view name, FieldType type, int& index)
 {
+    settle();
     index = field(name);
     if (index < 0)
         return Status(Error::NoSuchField, path + ": no field \"" + std::string(name) + "\"");
@@ -324,6 +490,8 @@ Status Table::Impl::storeField(int index, const std::string& bytes)
 {
     const format::Field& f = layout.fields[static_cast<std::size_t>(index)];
     const bool keyChanges = order && order->keyField == index;
+    if (keyChanges)
+        needOrder();
     std::string oldKey;
     if (keyChanges)
         oldKey = keyOf(recNo);
@@ -345,19 +513,14 @@ int Table::fieldIndex(std::string_view name) const { return m_impl->field(name);
 Status Table::goTop()
 {
     Impl& d = *m_impl;
-    const std::uint32_t first = d.firstVisible();
-    if (first == 0) {
-        d.setEof();
-        d.bof = true;
-        return {};
-    }
-    d.recNo = first;
-    d.eof = d.bof = false;
+    d.topPending = true;
+    d.settle();
     return {};
 }
 
 Status Table::goBottom()
 {
+    m_impl->topPending = false;
     m_impl->setEof();
     Status st = m_impl->order ? m_impl->moveIndexOrder(-1) : m_impl->moveRecordOrder(-1);
     if (!st.ok())
@@ -369,6 +532,7 @@ Status Table::goBottom()
 
 Status Table::skip(long count)
 {
+    m_impl->settle();
     if (count == 0)
         return {};
     return m_impl->order ? m_impl->moveIndexOrder(count) : m_impl->moveRecordOrder(count);
@@ -376,6 +540,7 @@ Status Table::skip(long count)
 
 Status Table::goTo(std::uint32_t recNo)
 {
+    m_impl->topPending = false;
     if (recNo >= 1 && recNo <= m_impl->count) {
         m_impl->recNo = recNo;
         m_impl->eof = m_impl->bof = false;
@@ -386,14 +551,35 @@ Status Table::goTo(std::uint32_t recNo)
     return {};
 }
 
-bool Table::eof() const { return m_impl->eof; }
-bool Table::bof() const { return m_impl->bof; }
-std::uint32_t Table::recNo() const { return m_impl->recNo; }
+bool Table::eof() const
+{
+    m_impl->settle();
+    return m_impl->eof;
+}
+
+bool Table::bof() const
+{
+    m_impl->settle();
+    return m_impl->bof;
+}
+
+std::uint32_t Table::recNo() const
+{
+    m_impl->settle();
+    return m_impl->recNo;
+}
+
 std::uint32_t Table::recCount() const { return m_impl->count; }
-bool Table::isDeleted() const { return !m_impl->eof && m_impl->record(m_impl->recNo)[0] == kDeletedFlag; }
+
+bool Table::isDeleted() const
+{
+    m_impl->settle();
+    return !m_impl->eof && m_impl->record(m_impl->recNo)[0] == kDeletedFlag;
+}
 
 std::string Table::text(std::string_view field) const
 {
+    m_impl->settle();
     const int i = m_impl->field(field);
     if (i < 0)
         return {};
@@ -471,8 +657,13 @@ Status Table::append()
     Impl& d = *m_impl;
     if (d.count == 0xFFFFFFFFu - 1)
         return Status(Error::BadArgument, d.path + ": the table is full");
-    d.records.insert(d.records.end(), d.blank.begin(), d.blank.end());
+    d.topPending = false;
+    if (d.order)
+        d.needOrder();
+    d.reserve(d.count + 1);
+    std::memcpy(d.records.get() + static_cast<std::size_t>(d.count) * d.layout.recordLength, d.blank.data(), d.layout.recordLength);
     ++d.count;
+    d.endDirty = true;
     d.recNo = d.count;
     d.eof = d.bof = false;
     d.markChanged(d.count);
@@ -483,6 +674,7 @@ Status Table::append()
 
 Status Table::deleteRecord()
 {
+    m_impl->settle();
     if (m_impl->eof)
         return {};
     m_impl->record(m_impl->recNo)[0] = kDeletedFlag;
@@ -492,6 +684,7 @@ Status Table::deleteRecord()
 
 Status Table::recall()
 {
+    m_impl->settle();
     if (m_impl->eof)
         return {};
     m_impl->record(m_impl->recNo)[0] = kLiveFlag;
@@ -513,8 +706,8 @@ std::vector<std::uint8_t> tableBytes(const format::Layout& layout, const std::ve
 
 } // namespace
 
-// Pack and zap write the new table beside the old one and rename it into
-// place: a crash leaves either the old file or the new one, never a mix.
+// Pack writes the new table beside the old one and renames it into place: a
+// crash leaves either the old file or the new one, never a mix.
 Status Table::Impl::replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount)
 {
     Impl& d = *this;
@@ -526,19 +719,24 @@ Status Table::Impl::replaceRecords(std::vector<std::uint8_t> newRecords, std::ui
     ::close(d.fd);
     d.fd = newFd;
     std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(format::kHeaderSize), d.layout.header.begin());
-    d.records = std::move(newRecords);
+    d.count = 0;
+    d.reserve(newCount);
+    if (!newRecords.empty())
+        std::memcpy(d.records.get(), newRecords.data(), newRecords.size());
     d.count = newCount;
+    d.diskCount = 0; // every record is in memory
+    d.blockRead.clear();
+    d.fileSize = bytes.size();
     d.headerDirty = false;
+    d.endDirty = false;
     d.dataDirty = false;
+    d.tableWritten = true;
     d.changed.clear();
     d.changedFirst = d.changedLast = 0;
-    if (d.order) {
-        bool stopped = false;
-        d.order->entries = d.buildEntries(nullptr, stopped);
-        d.order->dirty = true;
-    }
     // The order is written on the next commit or close; a crash before that
-    // leaves an index that disagrees with the table, which attach rebuilds.
+    // leaves an index whose stamp no longer describes the table, which attach rebuilds.
+    if (d.order)
+        d.reindex();
     d.setEof();
     return {};
 }
@@ -546,8 +744,8 @@ Status Table::Impl::replaceRecords(std::vector<std::uint8_t> newRecords, std::ui
 Status Table::pack()
 {
     Impl& d = *m_impl;
+    d.topPending = false;
     std::vector<std::uint8_t> kept;
-    kept.reserve(d.records.size());
     std::uint32_t keptCount = 0;
     for (std::uint32_t n = 1; n <= d.count; ++n) {
         if (d.record(n)[0] == kDeletedFlag)
@@ -555,32 +753,48 @@ Status Table::pack()
         kept.insert(kept.end(), d.record(n), d.record(n) + d.layout.recordLength);
         ++keptCount;
     }
+    // A record that could not be read must not be packed away.
+    if (!d.readFailure.ok())
+        return d.readFailure;
     Status st = d.replaceRecords(std::move(kept), keptCount);
     Status top = goTop();
     return st.ok() ? top : st;
 }
 
+// The records go by truncation, then the header says so; a crash between
+// the two leaves a header that counts records the file no longer holds,
+// which opens as the empty table it is.
 Status Table::zap()
 {
-    Status st = m_impl->replaceRecords({}, 0);
+    Impl& d = *m_impl;
+    d.topPending = false;
+    const std::uint64_t end = d.layout.headerLength;
+    Status st = io::truncate(d.fd, d.path, end);
+    if (st.ok()) {
+        d.fileSize = end;
+        d.count = 0;
+        d.diskCount = 0;
+        d.blockRead.clear();
+        d.changed.clear();
+        d.changedFirst = d.changedLast = 0;
+        d.readFailure = {};
+        d.endDirty = true;
+        d.tableWritten = true;
+        if (d.order)
+            d.reindex();
+        st = d.writeHeader();
+    }
+    if (st.ok())
+        st = io::sync(d.fd, d.path);
+    if (st.ok())
+        d.dataDirty = false;
     Status top = goTop();
     return st.ok() ? top : st;
 }
 
 Status Table::commit()
 {
-    Impl& d = *m_impl;
-    Status st = d.writeChanged();
-    if (st.ok() && d.headerDirty)
-        st = d.writeHeader();
-    if (st.ok() && d.dataDirty) {
-        st = io::sync(d.fd, d.path);
-        if (st.ok())
-            d.dataDirty = false;
-    }
-    if (!st.ok())
-        return st;
-    return d.flushOrder();
+    return m_impl->commitAll();
 }
 
 } // namespace dbf

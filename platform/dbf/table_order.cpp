@@ -3,7 +3,9 @@
 #include "platform/dbf/table_impl.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dbf {
@@ -75,8 +77,8 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
         return Status(Error::Stopped, path + ": the index build was stopped");
     }
     d.order->entries = std::move(entries);
-    d.order->dirty = true;
-    st = d.flushOrder();
+    d.order->loaded = true;
+    st = d.writeOrderFile();
     if (!st.ok()) {
         d.order = std::move(previous);
         return st;
@@ -89,6 +91,21 @@ Status Table::attachIndex(const std::string& path)
     return attachIndex(path, {});
 }
 
+namespace {
+
+// Everything a stamp says but the tree's checksum, which only the pages can confirm.
+bool sameTable(const cdx::Stamp& a, const cdx::Stamp& b)
+{
+    return a.tableSize == b.tableSize && a.tableSeconds == b.tableSeconds && a.tableNanoseconds == b.tableNanoseconds
+        && a.recordCount == b.recordCount;
+}
+
+// The size of the part of an index file that holds its headers, as this
+// engine writes it: file header, directory, the order's header.
+constexpr std::size_t kHeadBytes = 0xA00;
+
+} // namespace
+
 Status Table::attachIndex(const std::string& rawPath, std::string_view keyExpression)
 {
     Impl& d = *m_impl;
@@ -97,24 +114,57 @@ Status Table::attachIndex(const std::string& rawPath, std::string_view keyExpres
     Status st = d.flushOrder();
     if (!st.ok())
         return st;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // read; a later write reports the refusal
     if (fd < 0)
         return io::errnoStatus(path, "cannot open the index", errno);
-    std::vector<std::uint8_t> bytes;
-    st = io::readAll(fd, path, bytes);
-    ::close(fd);
-    if (!st.ok())
-        return st;
-
     Order order;
     order.path = path;
-    std::vector<cdx::Entry> stored;
-    st = d.readOrder(bytes, order, stored);
+    order.fd.reset(fd);
+
+    // The headers first: with a stamp that still describes the table, the
+    // keys wait for the first move.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return io::errnoStatus(path, "cannot read the file size", errno);
+    if (S_ISDIR(info.st_mode))
+        return Status(Error::NotATable, path + ": is a directory");
+    const std::size_t size = static_cast<std::size_t>(info.st_size);
+    std::vector<std::uint8_t> bytes(std::min(size, kHeadBytes));
+    st = io::readAt(fd, path, 0, bytes.data(), bytes.size());
+    if (!st.ok())
+        return st;
+    cdx::Stamp stored, now;
+    bool whole = bytes.size() == size;
+    st = d.readOrderHeader(bytes, order);
+    if (!st.ok() && !order.readable && !whole) {
+        // Headers elsewhere than this engine puts them: read them all.
+        bytes.resize(size);
+        st = io::readAt(fd, path, 0, bytes.data(), bytes.size());
+        whole = true;
+        if (st.ok())
+            st = d.readOrderHeader(bytes, order);
+    }
+    std::vector<cdx::Entry> keys;
+    const bool ours = st.ok() && cdx::readStamp(bytes.data() + order.tag.header, stored);
+    if (ours && d.stampable(now) && sameTable(stored, now)) {
+        order.stamp = stored;
+        order.stamped = true;
+    } else if (st.ok()) {
+        if (!whole) {
+            bytes.resize(size);
+            st = io::readAt(fd, path, 0, bytes.data(), bytes.size());
+        }
+        if (st.ok())
+            st = cdx::decodeKeys(bytes, path, order.tag, keys, d.count, &order.stamp.treeChecksum);
+    }
     if (!st.ok()) {
         // Only the damage is mended: an order we read but cannot keep stays refused.
         const bool unreadable = st.code() == Error::Corrupt || st.code() == Error::NotATable;
         if (!unreadable || order.readable || trim(keyExpression).empty())
             return st;
+        order.fd.reset();
         Status built = createIndex(path, {}, keyExpression, {});
         if (!built.ok())
             return built;
@@ -124,23 +174,36 @@ Status Table::attachIndex(const std::string& rawPath, std::string_view keyExpres
 
     std::optional<Order> previous = std::move(d.order);
     d.order = std::move(order);
+    d.topPending = true;
+    if (d.order->stamped)
+        return {};
+    // No stamp, or one that no longer describes the table: every key is
+    // compared with the table's own.
     bool stopped = false;
     d.order->entries = d.buildEntries(nullptr, stopped);
-    // A file that disagrees with its table in any key is not trusted: the
-    // order is the table's own, and the file is written again.
-    if (d.order->entries != stored) {
+    d.order->loaded = true;
+    if (d.order->entries != keys) {
+        // A file that disagrees with its table in any key is not trusted:
+        // the order is the table's own, and the file is written again.
         d.order->rebuilt = true;
-        d.order->dirty = true;
-        st = d.flushOrder();
+        st = d.writeOrderFile();
         if (!st.ok()) {
             d.order = std::move(previous);
             return st;
         }
+    } else if (ours && d.stampable(now)) {
+        // Our own file, whose stamp the table outran (a copy, a change that
+        // kept every key): the stamp catches up, so that the next attach
+        // needs no comparison. Losing it costs a comparison, nothing more.
+        std::uint8_t area[cdx::kHdrStamp + cdx::kStampSize] = {};
+        now.treeChecksum = d.order->stamp.treeChecksum;
+        cdx::writeStamp(area, &now);
+        (void)io::writeAt(d.order->fd.get(), path, d.order->tag.header + cdx::kHdrStamp, area + cdx::kHdrStamp, cdx::kStampSize);
     }
-    return goTop();
+    return {};
 }
 
-Status Table::Impl::readOrder(std::span<const std::uint8_t> bytes, Order& order, std::vector<cdx::Entry>& stored) const
+Status Table::Impl::readOrderHeader(std::span<const std::uint8_t> bytes, Order& order) const
 {
     const std::string& path = order.path;
     Status st = cdx::decodeTag(bytes, path, order.tag);
@@ -168,7 +231,61 @@ Status Table::Impl::readOrder(std::span<const std::uint8_t> bytes, Order& order,
         return Status(Error::Corrupt, path + ": key length " + std::to_string(order.tag.keyLength) + " does not fit field " + f.name);
     order.tag.character = f.type == FieldType::Character;
     order.descending = order.tag.descending;
-    return cdx::decodeKeys(bytes, path, order.tag, stored, count);
+    return {};
+}
+
+// The keys of an order attached on its stamp's word, read whole on the first
+// move and taken when the tree still gives the stamp's checksum and holds
+// each record once, in key order, under its record's own key. The last
+// check costs a pass over the records, not the sort of a rebuild, and keeps
+// a stamp that lies (a lost time after a power cut, a program that sets
+// times back) from ever showing a wrong order. Anything amiss, and the
+// order is the table's own.
+void Table::Impl::needOrder()
+{
+    if (!order || order->loaded)
+        return;
+    Order& o = *order;
+    std::vector<cdx::Entry> keys;
+    std::uint64_t checksum = 0;
+    bool sound = false;
+    struct stat info {};
+    if (::fstat(o.fd.get(), &info) == 0) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+        if (io::readAt(o.fd.get(), o.path, 0, bytes.data(), bytes.size()).ok()
+            && cdx::decodeKeys(bytes, o.path, o.tag, keys, count, &checksum).ok())
+            sound = checksum == o.stamp.treeChecksum && keys.size() == count;
+    }
+    if (sound) {
+        std::vector<bool> seen(count + 1, false);
+        for (std::size_t i = 0; i < keys.size() && sound; ++i) {
+            const std::uint32_t r = keys[i].recNo;
+            sound = r >= 1 && r <= count && !seen[r] && (i == 0 || keys[i - 1] < keys[i]) && keys[i].key == keyOf(r);
+            if (sound)
+                seen[r] = true;
+        }
+    }
+    if (!sound) {
+        rebuildOrder();
+        return;
+    }
+    o.entries = std::move(keys);
+    o.loaded = true;
+}
+
+void Table::Impl::reindex()
+{
+    bool stopped = false;
+    order->entries = buildEntries(nullptr, stopped);
+    order->loaded = true;
+    order->dirty = true;
+    positionHint = 0;
+}
+
+void Table::Impl::rebuildOrder()
+{
+    reindex();
+    order->rebuilt = true;
 }
 
 bool Table::hasOrder() const { return m_impl->order.has_value(); }
@@ -176,6 +293,7 @@ bool Table::orderRebuilt() const { return m_impl->order && m_impl->order->rebuil
 
 void Table::setDescending(bool descending)
 {
+    m_impl->settle();
     if (m_impl->order)
         m_impl->order->descending = descending;
 }
@@ -195,7 +313,8 @@ std::uint32_t Table::keyCount() const
 
 std::uint32_t Table::keyNo() const
 {
-    const Impl& d = *m_impl;
+    m_impl->settle();
+    Impl& d = *m_impl;
     if (d.eof)
         return 0;
     std::uint32_t place = 1;

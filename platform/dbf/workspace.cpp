@@ -4,6 +4,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -38,15 +39,31 @@ Status stillNamed(int fd, const std::string& path)
 Status Table::Impl::load()
 {
     Impl& d = *this;
-    std::vector<std::uint8_t> bytes;
-    Status st = io::readAll(d.fd, d.path, bytes);
+    struct stat info {};
+    if (::fstat(d.fd, &info) != 0)
+        return io::errnoStatus(d.path, "cannot read the file size", errno);
+    if (S_ISDIR(info.st_mode))
+        return Status(Error::NotATable, d.path + ": is a directory");
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    // The header, and the records' first bytes with it: one read serves most opens.
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 4096)));
+    Status st = io::readAt(d.fd, d.path, 0, head.data(), head.size());
     if (!st.ok())
         return st;
-    st = format::decodeLayout(bytes, d.path, d.layout);
+    if (head.size() >= format::kHeaderSize) {
+        const std::uint64_t headerLength = format::readLe16(head.data() + format::kHeaderHeaderLength);
+        if (headerLength > head.size() && headerLength <= size) {
+            head.resize(static_cast<std::size_t>(headerLength));
+            st = io::readAt(d.fd, d.path, 0, head.data(), head.size());
+            if (!st.ok())
+                return st;
+        }
+    }
+    st = format::decodeLayout(std::span<const std::uint8_t>(head.data(), std::min<std::size_t>(head.size(), size)), d.path, d.layout);
     if (!st.ok())
         return st;
     const format::Layout& l = d.layout;
-    const std::uint64_t complete = (bytes.size() - l.headerLength) / l.recordLength;
+    const std::uint64_t complete = (size - l.headerLength) / l.recordLength;
     if (complete > 0xFFFFFFF0u)
         return Status(Error::Corrupt, d.path + ": too many records");
     // The file's whole records are the table, whatever the header counts: a
@@ -54,11 +71,33 @@ Status Table::Impl::load()
     // behind them, or a record cut short, and the other engines read it so.
     // The next header write makes the file agree with itself again.
     d.count = static_cast<std::uint32_t>(complete);
-    const std::uint64_t tail = bytes.size() - l.headerLength - complete * l.recordLength;
-    const bool cleanEnd = tail == 0 || (tail == 1 && bytes.back() == format::kEndOfFile);
+    d.diskCount = d.count;
+    d.fileSize = size;
+    const std::uint64_t end = l.headerLength + complete * l.recordLength;
+    const std::uint64_t tail = size - end;
+    bool cleanEnd = tail == 0;
+    if (tail == 1) {
+        std::uint8_t last = 0;
+        if (end < head.size())
+            last = head[static_cast<std::size_t>(end)];
+        else if (!io::readAt(d.fd, d.path, end, &last, 1).ok())
+            last = 0;
+        cleanEnd = last == format::kEndOfFile;
+    }
     d.headerDirty = complete != l.storedCount || !cleanEnd;
-    d.records.assign(bytes.begin() + l.headerLength,
-                     bytes.begin() + l.headerLength + static_cast<std::ptrdiff_t>(complete * l.recordLength));
+    d.reserve(d.count);
+    d.blockRead.assign((d.count + kBlockRecords - 1) / kBlockRecords, false);
+    // The records the first read brought along need no read of their own.
+    for (std::uint32_t b = 0; b < d.blockRead.size(); ++b) {
+        const std::uint64_t from = l.headerLength + static_cast<std::uint64_t>(b) * kBlockRecords * l.recordLength;
+        const std::uint32_t n = std::min(kBlockRecords, d.count - b * kBlockRecords);
+        const std::uint64_t to = from + static_cast<std::uint64_t>(n) * l.recordLength;
+        if (to > head.size())
+            break;
+        std::copy(head.begin() + static_cast<std::ptrdiff_t>(from), head.begin() + static_cast<std::ptrdiff_t>(to),
+                  d.records.get() + static_cast<std::size_t>(b) * kBlockRecords * l.recordLength);
+        d.blockRead[b] = true;
+    }
     d.blank.assign(l.recordLength, ' ');
     for (const format::Field& f : l.fields)
         d.fields.push_back(f.def);
@@ -97,10 +136,9 @@ Status Workspace::open(std::string_view alias, const std::string& rawPath)
         ::close(d->fd);
         return st;
     }
+    // The first record is looked for when it is first needed.
+    d->topPending = true;
     std::unique_ptr<Table> table(new Table(std::move(d)));
-    st = table->goTop();
-    if (!st.ok())
-        return st;
     m_impl->tables.emplace(key, std::move(table));
     return {};
 }

@@ -183,7 +183,8 @@ TEST(Corrupt, IndexPointersThatLeaveTheFileOrLoopAreNamed)
         }
         ASSERT_TRUE(ws.table("T")->createIndex(index, "posicao").ok());
     }
-    const std::vector<std::uint8_t> good = test::readBytes(index);
+    // Without the stamp, as another engine's file: attach reads every key.
+    const std::vector<std::uint8_t> good = test::withoutStamp(test::readBytes(index));
     const std::uint32_t root = format::readLe32(&good[0x600]);
     ASSERT_EQ(format::readLe16(&good[root]), 1u) << "an interior root";
     const std::size_t firstChild = root + cdx::kInteriorEntries + cdx::kNumericKeyLength + 4;

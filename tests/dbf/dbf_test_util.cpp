@@ -1,5 +1,6 @@
 #include "dbf_test_util.h"
 
+#include "platform/dbf/cdx_format.h"
 #include "platform/dbf/table.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,13 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> withoutStamp(std::vector<std::uint8_t> bytes)
+{
+    if (bytes.size() >= cdx::kEncodedTagHeader + cdx::kHeaderSize)
+        cdx::writeStamp(bytes.data() + cdx::kEncodedTagHeader, nullptr);
+    return bytes;
 }
 
 std::string fixture(const std::string& name)

@@ -38,6 +38,9 @@ std::vector<FieldDef> lineFields();
 std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::string fixture(const std::string& name); // a file of the reference ARQUIVOS directory
+// An index file of this engine without the stamp it keeps in the order's
+// header, as the other engines' files are.
+std::vector<std::uint8_t> withoutStamp(std::vector<std::uint8_t> bytes);
 // Checks a one-order CDX file against every rule the other engines insist
 // on, level by level: sibling links, the root bit, parents that repeat
 // their child's last key and record exactly, exact leaf free space, keys in

@@ -245,7 +245,8 @@ TEST(Fixtures, IndexWeBuildIsTheReferenceEnginesByteForByte)
         ASSERT_TRUE(ws.open("ARQ", dir.file(std::string(name) + ".DBC")).ok());
         ASSERT_TRUE(ws.table("ARQ")->createIndex(index, "posicao").ok());
         ASSERT_TRUE(ws.closeAll().ok());
-        const auto ours = test::readBytes(index);
+        // Ours carries its stamp in bytes the other engine leaves zero.
+        const auto ours = test::withoutStamp(test::readBytes(index));
         const auto theirs = test::readBytes(test::fixture(std::string(name) + ".I01"));
         ASSERT_EQ(ours.size(), theirs.size());
         std::size_t firstDiff = 0;

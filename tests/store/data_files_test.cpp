@@ -1,5 +1,6 @@
 #include "store/data_files.h"
 
+#include "platform/dbf/cdx_format.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
@@ -39,6 +40,16 @@ std::string withoutDate(std::string bytes)
 {
     if (bytes.size() >= 4)
         bytes.replace(1, 3, 3, '\0');
+    return bytes;
+}
+
+// An index's bytes without the stamp the engine keeps in reserved bytes of
+// the order's header, which says in which state it last saw its table.
+std::string withoutStamp(std::string bytes)
+{
+    const std::size_t at = dbf::cdx::kEncodedTagHeader + dbf::cdx::kHdrStamp;
+    if (bytes.size() >= at + dbf::cdx::kStampSize)
+        bytes.replace(at, dbf::cdx::kStampSize, dbf::cdx::kStampSize, '\0');
     return bytes;
 }
 
@@ -169,7 +180,7 @@ TEST(DataFiles, NewIndexesMatchTheReferenceIndexOfAnEmptyTable)
     for (const int p : {1, 4, 6, 7, 8}) {
         const std::string name = "ARQ00" + std::to_string(p) + ".I01";
         SCOPED_TRACE(name);
-        EXPECT_TRUE(sameBytes(readFile(dir.data() / name), readFile(storetest::fixtureDir() / name)));
+        EXPECT_TRUE(sameBytes(withoutStamp(readFile(dir.data() / name)), readFile(storetest::fixtureDir() / name)));
     }
 }
 
@@ -227,7 +238,7 @@ TEST(DataFiles, EachMissingFileIsMadeAlone)
             // An index of one leaf node comes out as the reference engine
             // wrote it; ARQ003's many levels are split where this engine
             // splits them.
-            EXPECT_TRUE(sameBytes(after.at(missing), before.at(missing)));
+            EXPECT_TRUE(sameBytes(withoutStamp(after.at(missing)), before.at(missing)));
         }
         expectNothingOpen();
     }
@@ -318,7 +329,7 @@ TEST(DataFiles, MissingLineTableGetsAFreshIndexWithoutStaleKeys)
     // The index of an empty line table, its order named after its file: the
     // tag name is the one key of the tag directory, at 0x5FA.
     constexpr std::size_t kTagNameOffset = 0x5FA;
-    EXPECT_TRUE(sameBytes(readFile(store::INL002),
+    EXPECT_TRUE(sameBytes(withoutStamp(readFile(store::INL002)),
                           readFile(storetest::fixtureDir() / "ARQ001.I01").replace(kTagNameOffset, 6, "ARQ002")));
 }
 

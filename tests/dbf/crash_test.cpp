@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbf {
@@ -141,8 +142,12 @@ protected:
     // changing calls it made.
     int run(const TempDir& dir, int crashAt, bool act = true)
     {
-        for (const char* f : {"ARQ001.DBC", "ARQ001.I01"})
+        // Copied with their times, so that the index attaches on its stamp
+        // as the program's own files do.
+        for (const char* f : {"ARQ001.DBC", "ARQ001.I01"}) {
             std::filesystem::copy_file(base.file(f), dir.file(f), std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::last_write_time(dir.file(f), std::filesystem::last_write_time(base.file(f)));
+        }
         Workspace ws;
         EXPECT_TRUE(ws.open("ARQ", dir.file("ARQ001.DBC")).ok());
         Table& t = *ws.table("ARQ");
@@ -182,10 +187,12 @@ TEST_P(Crash, EveryWriteLeavesTheStateBeforeOrAfter)
         run(dir, k);
         const State s = stateOf(dir.file("ARQ001.DBC"), dir.file("ARQ001.I01"));
         EXPECT_TRUE(s == before || s == after) << s << "\nbefore: " << before << "\nafter: " << after;
-        // Opened once more, the files agree with each other without a rebuild.
+        // Opened once more, the files agree with each other without a rebuild,
+        // also when every key is read.
         Workspace ws;
         ASSERT_TRUE(ws.open("ARQ", dir.file("ARQ001.DBC")).ok());
         ASSERT_TRUE(ws.table("ARQ")->attachIndex(dir.file("ARQ001.I01")).ok());
+        (void)test::walk(*ws.table("ARQ"));
         EXPECT_FALSE(ws.table("ARQ")->orderRebuilt());
     }
 }
@@ -222,6 +229,81 @@ TEST(CrashRecovery, AppendWithoutItsHeaderUpdateIsRecoveredOnOpen)
     EXPECT_EQ(format::readLe32(&repaired[format::kHeaderRecordCount]), 1u);
     EXPECT_EQ(repaired.size(), 34u + 32u + 4u + 1u);
     EXPECT_EQ(repaired.back(), format::kEndOfFile);
+}
+
+} // namespace
+} // namespace dbf
+
+namespace dbf {
+namespace {
+
+// The commit path's order of writes, which the stamp relies on: the table is
+// written and synced before its index is touched, so that an index stamped
+// with the table's new state never reaches the disk ahead of that state.
+// And each file is synced once per operation, no more.
+TEST(CommitPath, TableSyncedBeforeItsIndexIsWrittenOnceEach)
+{
+    struct Case {
+        std::string_view name;
+        std::function<void(Table&)> act;
+        int tableSyncs;
+        int indexSyncs;
+    };
+    const Case cases[] = {
+        {"assignment", [](Table& t) {
+             (void)t.goTo(2);
+             putLine(t, 9, "mudado");
+             (void)t.commit();
+         }, 1, 1},
+        {"delete", [](Table& t) {
+             (void)t.goTo(2);
+             (void)t.deleteRecord();
+             (void)t.commit();
+         }, 1, 1},
+        {"append", [](Table& t) {
+             (void)t.append();
+             putLine(t, 5, "nova");
+             (void)t.commit();
+         }, 1, 1},
+        {"zap and refill", [](Table& t) {
+             (void)t.zap();
+             (void)t.append();
+             putLine(t, 1, "uma");
+             (void)t.commit();
+         }, 2, 1},
+        {"commit with nothing to write", [](Table& t) { (void)t.commit(); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string table = dir.file("ARQ001.DBC");
+        const std::string index = dir.file("ARQ001.I01");
+        ASSERT_TRUE(createTable(table, test::lineFields()).ok());
+        Workspace ws;
+        ASSERT_TRUE(ws.open("ARQ", table).ok());
+        Table& t = *ws.table("ARQ");
+        ASSERT_TRUE(t.createIndex(index, "posicao").ok());
+        for (int p : {3, 1, 4}) {
+            ASSERT_TRUE(t.append().ok());
+            putLine(t, p, "linha");
+        }
+        ASSERT_TRUE(t.commit().ok());
+        int tableSyncs = 0, indexSyncs = 0;
+        bool indexBeforeTableSync = false;
+        io::setFaultHook([&](io::Op op, const std::string& path) {
+            const bool isIndex = path == index;
+            if (op == io::Op::Sync)
+                ++(isIndex ? indexSyncs : tableSyncs);
+            else if (isIndex && tableSyncs == 0 && c.tableSyncs > 0)
+                indexBeforeTableSync = true;
+            return false;
+        });
+        c.act(t);
+        io::setFaultHook({});
+        EXPECT_EQ(tableSyncs, c.tableSyncs);
+        EXPECT_EQ(indexSyncs, c.indexSyncs);
+        EXPECT_FALSE(indexBeforeTableSync);
+    }
 }
 
 } // namespace

@@ -1,13 +1,22 @@
-// What the system does to a panel's line table, on a table of up to 999
-// lines: each should take well under one screen refresh (16 ms), and walks
-// and copies should grow no worse than linearly with the number of lines.
+// What an operator's actions do to a panel's line table, step for step, at
+// 10, 100 and 999 lines: open the table with its index, walk every line,
+// insert a line at position 1, delete the line just inserted, copy every
+// line to the send table. Each figure is per operation. The syncs each
+// operation makes are counted through the engine's write layer: "syncs" are
+// data syncs (fdatasync) of a table or index, "dirSyncs" the renames that
+// sync a directory (a pack's new file taking its name).
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +40,49 @@ void check(const dbf::Status& st, benchmark::State& state)
         state.SkipWithError(st.message().c_str());
 }
 
+void syncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Counts the syncs of the engine while it lives.
+class SyncCounter {
+public:
+    SyncCounter()
+    {
+        dbf::io::setFaultHook([this](dbf::io::Op op, const std::string&) {
+            if (!m_counting)
+                return false;
+            if (op == dbf::io::Op::Sync)
+                ++m_syncs;
+            else if (op == dbf::io::Op::Rename)
+                ++m_dirSyncs;
+            return false;
+        });
+    }
+    ~SyncCounter() { dbf::io::setFaultHook({}); }
+    SyncCounter(const SyncCounter&) = delete;
+    SyncCounter& operator=(const SyncCounter&) = delete;
+
+    void count(bool on) { m_counting = on; }
+    // Per operation, as benchmark counters.
+    void report(benchmark::State& state) const
+    {
+        const double n = static_cast<double>(state.iterations());
+        state.counters["syncs"] = n > 0 ? static_cast<double>(m_syncs) / n : 0;
+        state.counters["dirSyncs"] = n > 0 ? static_cast<double>(m_dirSyncs) / n : 0;
+    }
+
+private:
+    bool m_counting = false;
+    long m_syncs = 0;
+    long m_dirSyncs = 0;
+};
+
 // A directory holding a line table of `lines` lines with its index, made once
 // per size, and a scratch directory each benchmark copies it into.
 class Fixture {
@@ -45,6 +97,7 @@ public:
         dbf::Workspace ws;
         (void)ws.open("ARQ", base("ARQ001.DBC"));
         dbf::Table& t = *ws.table("ARQ");
+        (void)t.createIndex(base("ARQ001.I01"), "posicao");
         for (int i = 1; i <= lines; ++i) {
             (void)t.append();
             (void)t.putNumber("posicao", i);
@@ -53,9 +106,9 @@ public:
             (void)t.putNumber("tempo", i % 10);
             (void)t.putText("texto", std::string(200, static_cast<char>('A' + i % 26)));
         }
-        (void)t.createIndex(base("ARQ001.I01"), "posicao");
         (void)ws.closeAll();
         fs::create_directory(m_dir / "work");
+        (void)dbf::createTable(work("ENVIAR.DBC"), kSendFields);
     }
     ~Fixture()
     {
@@ -66,11 +119,17 @@ public:
     std::string base(const std::string& name) const { return (m_dir / name).string(); }
     std::string work(const std::string& name) const { return (m_dir / "work" / name).string(); }
 
-    // Fresh copies of the line table and its index in the scratch directory.
+    // Fresh copies of the line table and its index in the scratch directory,
+    // with their times, as the program's own files stand between two runs,
+    // and on the disk before anything is timed.
     void reset() const
     {
-        for (const char* f : {"ARQ001.DBC", "ARQ001.I01"})
+        for (const char* f : {"ARQ001.DBC", "ARQ001.I01"}) {
             fs::copy_file(base(f), work(f), fs::copy_options::overwrite_existing);
+            fs::last_write_time(work(f), fs::last_write_time(base(f)));
+            syncFile(work(f));
+        }
+        syncFile((m_dir / "work").string());
     }
 
     // Opens the scratch copy as ARQ with its index, as the line editor does.
@@ -78,7 +137,7 @@ public:
     {
         dbf::Status st = ws.open("ARQ", work("ARQ001.DBC"));
         if (st.ok())
-            st = ws.table("ARQ")->attachIndex(work("ARQ001.I01"));
+            st = ws.table("ARQ")->attachIndex(work("ARQ001.I01"), "posicao");
         return st;
     }
 
@@ -94,6 +153,12 @@ const Fixture& fixture(int lines)
     return *made[static_cast<std::size_t>(lines)];
 }
 
+void lineSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10)->Arg(100)->Arg(999)->Unit(benchmark::kMillisecond);
+}
+
+// The line editor opening its table: open, attach the index, close.
 void BM_OpenWithIndex(benchmark::State& state)
 {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
@@ -104,97 +169,146 @@ void BM_OpenWithIndex(benchmark::State& state)
         check(ws.closeAll(), state);
     }
 }
-BENCHMARK(BM_OpenWithIndex)->Arg(999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithIndex)->Apply(lineSizes);
 
+// Every line in index order on a table just opened, reading each line's
+// fields as the browse does; the first move reads the order's keys.
 void BM_WalkIndexOrder(benchmark::State& state)
 {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     f.reset();
-    dbf::Workspace ws;
-    check(f.open(ws), state);
-    dbf::Table& t = *ws.table("ARQ");
     for (auto _ : state) {
+        state.PauseTiming();
+        dbf::Workspace ws;
+        check(f.open(ws), state);
+        dbf::Table& t = *ws.table("ARQ");
+        state.ResumeTiming();
         double sum = 0;
         for (check(t.goTop(), state); !t.eof(); check(t.skip(), state))
             sum += t.number("posicao") + static_cast<double>(t.text("texto").size());
         benchmark::DoNotOptimize(sum);
+        state.PauseTiming();
+        check(ws.closeAll(), state);
+        state.ResumeTiming();
     }
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_WalkIndexOrder)->Arg(125)->Arg(250)->Arg(500)->Arg(999)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkIndexOrder)->Apply(lineSizes);
 
 // The line editor's insert at position 1: descending walk raising every
-// position at or above it, then the new line, then commit.
+// position at or above it, the new line, commit, back to the top.
+void insertAt1(dbf::Table& t, benchmark::State& state)
+{
+    t.setDescending(true);
+    for (check(t.goTop(), state); !t.eof(); check(t.skip(), state)) {
+        if (t.number("posicao") >= 1)
+            check(t.putNumber("posicao", t.number("posicao") + 1), state);
+    }
+    check(t.append(), state);
+    check(t.putNumber("posicao", 1), state);
+    check(t.putText("comando", "Fixa"), state);
+    check(t.putText("texto", "nova linha"), state);
+    check(t.commit(), state);
+    t.setDescending(false);
+    check(t.goTop(), state);
+}
+
+// The line editor's delete of the line on top (the one just inserted): mark
+// it, pack, renumber 1..n in order, commit, back to the top.
+void deleteTop(dbf::Table& t, benchmark::State& state)
+{
+    check(t.goTop(), state);
+    check(t.deleteRecord(), state);
+    check(t.pack(), state);
+    int n = 0;
+    for (check(t.goTop(), state); !t.eof(); check(t.skip(), state))
+        check(t.putNumber("posicao", ++n), state);
+    check(t.commit(), state);
+    check(t.goTop(), state);
+}
+
+// The editor has its table open and on screen before the operator acts.
+void openOnScreen(const Fixture& f, dbf::Workspace& ws, benchmark::State& state)
+{
+    f.reset();
+    check(f.open(ws), state);
+    check(ws.table("ARQ")->goTop(), state);
+}
+
 void BM_InsertAtPosition1(benchmark::State& state)
 {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
+    SyncCounter syncs;
     for (auto _ : state) {
         state.PauseTiming();
-        f.reset();
         dbf::Workspace ws;
-        check(f.open(ws), state);
-        dbf::Table& t = *ws.table("ARQ");
+        openOnScreen(f, ws, state);
+        syncs.count(true);
         state.ResumeTiming();
-        t.setDescending(true);
-        for (check(t.goTop(), state); !t.eof(); check(t.skip(), state)) {
-            if (t.number("posicao") >= 1)
-                check(t.putNumber("posicao", t.number("posicao") + 1), state);
-        }
-        check(t.append(), state);
-        check(t.putNumber("posicao", 1), state);
-        check(t.putText("comando", "Fixa"), state);
-        check(t.putText("texto", "nova linha"), state);
-        check(t.commit(), state);
-        t.setDescending(false);
-        check(t.goTop(), state);
+        insertAt1(*ws.table("ARQ"), state);
         state.PauseTiming();
+        syncs.count(false);
         check(ws.closeAll(), state);
         state.ResumeTiming();
     }
+    syncs.report(state);
 }
-BENCHMARK(BM_InsertAtPosition1)->Arg(998)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAtPosition1)->Apply(lineSizes);
 
-// The line editor's delete: mark, pack, renumber 1..n in order, commit.
-void BM_DeletePackRenumber(benchmark::State& state)
+void BM_DeleteInsertedLine(benchmark::State& state)
 {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
+    SyncCounter syncs;
     for (auto _ : state) {
         state.PauseTiming();
-        f.reset();
         dbf::Workspace ws;
-        check(f.open(ws), state);
-        dbf::Table& t = *ws.table("ARQ");
+        openOnScreen(f, ws, state);
+        insertAt1(*ws.table("ARQ"), state);
+        syncs.count(true);
         state.ResumeTiming();
-        check(t.goTo(500), state);
-        check(t.deleteRecord(), state);
-        check(t.pack(), state);
-        int n = 0;
-        for (check(t.goTop(), state); !t.eof(); check(t.skip(), state))
-            check(t.putNumber("posicao", ++n), state);
-        check(t.commit(), state);
-        check(t.goTop(), state);
+        deleteTop(*ws.table("ARQ"), state);
         state.PauseTiming();
+        syncs.count(false);
         check(ws.closeAll(), state);
         state.ResumeTiming();
     }
+    syncs.report(state);
 }
-BENCHMARK(BM_DeletePackRenumber)->Arg(999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteInsertedLine)->Apply(lineSizes);
+
+// Both in one, as the figure for the other engine counts them.
+void BM_InsertThenDelete(benchmark::State& state)
+{
+    const Fixture& f = fixture(static_cast<int>(state.range(0)));
+    SyncCounter syncs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dbf::Workspace ws;
+        openOnScreen(f, ws, state);
+        syncs.count(true);
+        state.ResumeTiming();
+        insertAt1(*ws.table("ARQ"), state);
+        deleteTop(*ws.table("ARQ"), state);
+        state.PauseTiming();
+        syncs.count(false);
+        check(ws.closeAll(), state);
+        state.ResumeTiming();
+    }
+    syncs.report(state);
+}
+BENCHMARK(BM_InsertThenDelete)->Apply(lineSizes);
 
 // Sending a panel: empty the send table, copy every line into it in index
 // order, commit.
 void BM_CopyToSendTable(benchmark::State& state)
 {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
-    f.reset();
-    const std::string send = f.work("ENVIAR.DBC");
-    std::error_code ec;
-    fs::remove(send, ec);
-    (void)dbf::createTable(send, kSendFields);
     dbf::Workspace ws;
-    check(f.open(ws), state);
-    check(ws.open("ENV", send), state);
+    openOnScreen(f, ws, state);
+    check(ws.open("ENV", f.work("ENVIAR.DBC")), state);
     dbf::Table& arq = *ws.table("ARQ");
     dbf::Table& env = *ws.table("ENV");
+    SyncCounter syncs;
+    syncs.count(true);
     for (auto _ : state) {
         check(env.zap(), state);
         for (check(arq.goTop(), state); !arq.eof(); check(arq.skip(), state)) {
@@ -207,9 +321,10 @@ void BM_CopyToSendTable(benchmark::State& state)
         }
         check(env.commit(), state);
     }
-    state.SetComplexityN(state.range(0));
+    syncs.count(false);
+    syncs.report(state);
 }
-BENCHMARK(BM_CopyToSendTable)->Arg(125)->Arg(250)->Arg(500)->Arg(999)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToSendTable)->Apply(lineSizes);
 
 } // namespace
 

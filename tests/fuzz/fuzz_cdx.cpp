@@ -57,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An order once accepted, or rebuilt and written, agrees with its table.
     if (!ws.closeAll().ok() || !ws.open("ARQ", tablePath()).ok())
         std::abort();
-    if (!ws.table("ARQ")->attachIndex(index).ok() || ws.table("ARQ")->orderRebuilt())
+    // Attached on its stamp, its keys are read on the first move: still no rebuild.
+    if (!ws.table("ARQ")->attachIndex(index).ok())
+        std::abort();
+    for ((void)ws.table("ARQ")->goTop(); !ws.table("ARQ")->eof(); (void)ws.table("ARQ")->skip())
+        (void)ws.table("ARQ")->number("posicao");
+    if (ws.table("ARQ")->orderRebuilt())
         std::abort();
     (void)ws.closeAll();
     return 0;

@@ -1,5 +1,7 @@
+#include "tests/store/data_dir.h"
 #include "tests/support/gui_box_answerer.h"
 #include "tests/ui/lmr_fixture.h"
+#include "tests/ui/painel_fixture.h"
 
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/table.h"
@@ -40,27 +42,57 @@
 
 namespace {
 
-// One stored line as the table file holds it (texto in Windows-1252, blank
+// Stored lines as the table file holds them (texto in Windows-1252, blank
 // padded).
-struct Line {
-    int posicao = 0;
-    std::string comando;
-    std::string efeito;
-    int tempo = 0;
-    std::string texto;
-};
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using storetest::Line;
 
 std::string padded(std::string text, std::size_t width)
 {
     text.resize(width, ' ');
     return text;
 }
+
+// Waits, from the event loop, for the line-entry dialog to be on the screen
+// and active with the focus in one of its controls, then runs `drive` with it
+// and closes it if it is still open. Made before the dialog is opened.
+class EntryDriver {
+public:
+    explicit EntryDriver(std::function<void(kit::TDialog&)> drive) : m_drive(std::move(drive))
+    {
+        m_deadline = QDeadlineTimer(15000);
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+        m_poll.start();
+    }
+
+    [[nodiscard]] bool driven() const { return m_driven; }
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
+        const bool open = dialog != nullptr && dialog->objectName() == "novalinha_dialog";
+        if (m_deadline.hasExpired()) {
+            m_poll.stop();
+            ADD_FAILURE() << "the line-entry dialog did not open";
+            if (open)
+                dialog->end();
+            return;
+        }
+        if (!open || !dialog->isActiveWindow() || dialog->focusedControl() == nullptr)
+            return;
+        m_poll.stop();
+        m_drive(*dialog);
+        m_driven = true;
+        if (dialog->isVisible())
+            dialog->end();
+    }
+
+    std::function<void(kit::TDialog&)> m_drive;
+    QTimer m_poll;
+    QDeadlineTimer m_deadline;
+    bool m_driven = false;
+};
 
 // The line editor as the line-entry dialog finds it: its dialog on the
 // screen with a grid over the line table of "Painel 3", the data files made
@@ -87,27 +119,13 @@ protected:
         lmrtest::WorkingFolder::TearDown();
     }
 
-    // Puts `lines` into the line table before the editor opens it.
-    void seed(const std::vector<Line>& lines)
+    // Lines "L1" .. "Ln" at positions 1 .. n, before the editor opens.
+    static void seedCount(int n)
     {
-        ASSERT_TRUE(dbf::workspace().open("SEED", store::PNL003).ok());
-        dbf::Table* t = dbf::workspace().table("SEED");
-        for (const Line& l : lines) {
-            ASSERT_TRUE(t->append().ok());
-            ASSERT_TRUE(t->putNumber("posicao", l.posicao).ok());
-            ASSERT_TRUE(t->putText("comando", l.comando).ok());
-            ASSERT_TRUE(t->putText("texto", l.texto).ok());
-        }
-        ASSERT_TRUE(t->commit().ok());
-        ASSERT_TRUE(dbf::workspace().close("SEED").ok());
-    }
-
-    void seedCount(int n)
-    {
-        std::vector<Line> lines;
+        std::vector<storetest::Line> lines;
         for (int i = 1; i <= n; ++i)
-            lines.push_back({i, "Fixa", "", 0, "L" + std::to_string(i)});
-        seed(lines);
+            lines.push_back({i, "Fixa", " ", 0, "L" + std::to_string(i)});
+        storetest::addLines(3, lines);
     }
 
     // The editor's part: ARQ open with its index, its dialog and grid shown.
@@ -140,38 +158,16 @@ protected:
         m_editor.NOVAINSERT = position;
     }
 
-    // Opens the line-entry dialog and runs `drive` once it is on the screen
-    // and active; a dialog still open afterwards is closed with "Sair".
+    // Opens the line-entry dialog and drives it (see EntryDriver).
     void runEntry(const std::function<void(kit::TDialog&)>& drive)
     {
-        bool driven = false;
-        QDeadlineTimer deadline(15000);
-        auto* poll = new QTimer(m_editorDialog.get());
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            auto* dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
-            if (deadline.hasExpired()) {
-                poll->stop();
-                ADD_FAILURE() << "the line-entry dialog did not open";
-                if (dialog != nullptr && dialog != m_editorDialog.get())
-                    dialog->end();
-                return;
-            }
-            if (dialog == nullptr || dialog->objectName() != "novalinha_dialog" ||
-                !dialog->isActiveWindow() || dialog->focusedControl() == nullptr)
-                return;
-            poll->stop();
-            m_dialog = dialog;
-            drive(*dialog);
-            driven = true;
-            if (dialog->isVisible())
-                dialog->end();
+        EntryDriver driver([&](kit::TDialog& dialog) {
+            m_dialog = &dialog;
+            drive(dialog);
         });
-        poll->start();
         ui::NOVALINHA(m_editor);
-        delete poll;
         m_dialog = nullptr;
-        EXPECT_TRUE(driven);
+        EXPECT_TRUE(driver.driven());
     }
 
     template <class T>
@@ -737,7 +733,7 @@ TEST_F(LineEntry, AFullListOf999LinesStopsBothWays)
 TEST_F(LineEntry, AFailedWriteNamesTheFileAndLosesNothing)
 {
     seedCount(4);
-    const std::string before = fileBytes(store::PNL003);
+    const std::string before = storetest::readFile(store::PNL003);
     openEditor();
     insertAt(2);
     testgui::BoxAnswerer boxes;
@@ -759,7 +755,7 @@ TEST_F(LineEntry, AFailedWriteNamesTheFileAndLosesNothing)
             positions.push_back(int(arq->number("posicao")));
         EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4}));
         EXPECT_TRUE(arq->goTop().ok());
-        EXPECT_EQ(fileBytes(store::PNL003), before);
+        EXPECT_EQ(storetest::readFile(store::PNL003), before);
 
         dbf::io::setFaultHook({});
         confirm();
@@ -778,6 +774,45 @@ TEST_F(LineEntry, AFailedWriteNamesTheFileAndLosesNothing)
     EXPECT_EQ(lines[1].posicao, 2);
     EXPECT_EQ(lines[1].texto, padded("Limpar", 256));
     EXPECT_EQ(lines[4].posicao, 5);
+}
+
+// From the line editor itself: "Inserir Linha" on the second of four lines.
+class FromTheEditor : public paineltest::PainelFixture {};
+
+TEST_F(FromTheEditor, InserirLinhaOnTheSecondLineStoresThereAndShowsTheListFromItsTop)
+{
+    startProgram();
+    writeLines(3, {{1, "Fixa", " ", 0, "PRIMEIRA"},
+                   {2, "Fixa", " ", 0, "SEGUNDA"},
+                   {3, "Fixa", " ", 0, "TERCEIRA"},
+                   {4, "Fixa", " ", 0, "QUARTA"}});
+    EXPECT_TRUE(runEditor("Painel 3", [&](paineltest::Editor& e) {
+        e.clickLine(1);
+        ASSERT_EQ(e.grid()->table()->number("posicao"), 2);
+        EntryDriver driver([&](kit::TDialog& dialog) {
+            EXPECT_EQ(dialog.windowTitle(),
+                      QStringLiteral("  Inserindo linha no Painel 3 posição 2"));
+            EXPECT_EQ(dialog.parentWidget(), e.dialog);
+            auto* list = dialog.findChild<kit::TComboBox*>(QStringLiteral("comando_list"));
+            ASSERT_NE(list, nullptr);
+            QTest::keyClick(list, Qt::Key_End);
+            ASSERT_EQ(list->currentItem(), "Limpar");
+            QTest::keyClick(list, Qt::Key_Tab);
+            auto* confirmar =
+                dialog.findChild<kit::TPushButton*>(QStringLiteral("confirmar_button"));
+            ASSERT_NE(confirmar, nullptr);
+            QTest::mouseClick(confirmar, Qt::LeftButton, Qt::NoModifier,
+                              confirmar->rect().center());
+        });
+        e.click("inserir_linha_button");
+        EXPECT_TRUE(driver.driven());
+        EXPECT_EQ(e.grid()->table()->keyCount(), 5u);
+        EXPECT_EQ(e.grid()->table()->number("posicao"), 1) << "the first line is selected";
+        EXPECT_EQ(e.grid()->selectedLine(), 0);
+    }));
+    EXPECT_EQ(positionsAndTexts(3),
+              (std::vector<std::pair<int, std::string>>{
+                  {1, "PRIMEIRA"}, {2, "Limpar"}, {3, "SEGUNDA"}, {4, "TERCEIRA"}, {5, "QUARTA"}}));
 }
 
 } // namespace

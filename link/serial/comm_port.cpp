@@ -3,31 +3,20 @@
 #include "platform/win/error.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <new>
+
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace serial {
 
 namespace {
-
-// Driver error codes.
-constexpr std::int32_t kBaudRateRefused = 1;
-constexpr std::int32_t kStopBitsRefused = 3;
-constexpr std::int32_t kParityRefused = 4;
-constexpr std::int32_t kByteSizeRefused = 5;
-constexpr std::int32_t kRenameWhileOpen = 6;
-constexpr std::int32_t kNotOpen = 7;
-constexpr std::int32_t kCreateFailed = 8;
-constexpr std::int32_t kWriteFailed = 9;
-constexpr std::int32_t kReadFailed = 10;
-constexpr std::int32_t kCloseFailed = 11;
-constexpr std::int32_t kPurgeFailed = 12;
-constexpr std::int32_t kGetStateFailed = 14;
-constexpr std::int32_t kSetStateFailed = 15;
-constexpr std::int32_t kSetupFailed = 16;
-constexpr std::int32_t kTimeoutsFailed = 17;
-constexpr std::int32_t kClearErrorFailed = 18;
 
 constexpr win::DWORD kInputQueue = 32768;
 constexpr win::DWORD kOutputQueue = 9216;
@@ -47,6 +36,42 @@ const char* openDiagnostic(std::int32_t code)
     case kSetupFailed: return "n\xC6o pude ajustar os buffers da porta";
     default: return nullptr;
     }
+}
+
+// Writes a diagnostic to standard output when it can go at once, and drops
+// it otherwise: a full pipe must not block the program, and a pipe whose
+// reader has gone must not end it with SIGPIPE, whatever the host process
+// does with that signal.
+void writeDiagnostic(std::string_view text)
+{
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        return;
+    // A reader can still go before the write: the signal of this thread's
+    // write is held back and then taken away, unless it was pending before.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    // What went to stdout before comes first.
+    bool broken = std::fflush(stdout) != 0 && errno == EPIPE;
+    if (!broken) {
+        ssize_t n;
+        do {
+            n = ::write(STDOUT_FILENO, text.data(), text.size());
+        } while (n < 0 && errno == EINTR);
+        broken = n < 0 && errno == EPIPE;
+    }
+    if (broken && !alreadyPending) {
+        const timespec now{};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TCommPort g_port;
@@ -244,10 +269,8 @@ bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int
         try {
             p.Open();
         } catch (const ECommError& e) {
-            if (const char* text = openDiagnostic(e.ErrorCode)) {
-                std::fputs(text, stdout);
-                std::fflush(stdout);
-            }
+            if (const char* text = openDiagnostic(e.ErrorCode))
+                writeDiagnostic(text);
             result = false;
         }
     }

@@ -1,8 +1,10 @@
 #include "platform/win/comm.h"
 
+#include "platform/win/comm_line.h"
 #include "platform/win/error.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -10,12 +12,16 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +31,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+// How long a write waits for room before it tries again. A byte takes 8 ms
+// on the line at 1200 baud, so a device that frees room byte by byte gets
+// each byte a few steps after the room appears.
+constexpr milliseconds kWriteRetryStep{2};
 
 struct Port {
     int fd = -1;
@@ -73,100 +84,6 @@ BOOL failErrno(int err)
     return FALSE;
 }
 
-struct Speed {
-    DWORD baud;
-    speed_t code;
-};
-
-constexpr Speed kSpeeds[] = {
-    {50, B50},         {75, B75},           {110, B110},         {134, B134},         {150, B150},
-    {200, B200},       {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
-    {2400, B2400},     {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
-    {57600, B57600},   {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-    {576000, B576000}, {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
-    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
-};
-
-bool speedCode(DWORD baud, speed_t* code)
-{
-    for (const Speed& s : kSpeeds) {
-        if (s.baud == baud) {
-            *code = s.code;
-            return true;
-        }
-    }
-    return false;
-}
-
-DWORD baudOf(speed_t code)
-{
-    for (const Speed& s : kSpeeds) {
-        if (s.code == code)
-            return s.baud;
-    }
-    return 0;
-}
-
-constexpr tcflag_t kLineBits = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
-
-// Turns *t into a raw line with the DCB's settings; gives the Windows error
-// for a DCB that names a setting no serial line has, leaving *t alone.
-DWORD termiosFor(const DCB& dcb, termios* t)
-{
-    speed_t speed;
-    if (!speedCode(dcb.BaudRate, &speed))
-        return ERROR_INVALID_PARAMETER;
-    tcflag_t size;
-    switch (dcb.ByteSize) {
-    case 5: size = CS5; break;
-    case 6: size = CS6; break;
-    case 7: size = CS7; break;
-    case 8: size = CS8; break;
-    default: return ERROR_INVALID_PARAMETER;
-    }
-    tcflag_t parity;
-    switch (dcb.Parity) {
-    case NOPARITY: parity = 0; break;
-    case ODDPARITY: parity = PARENB | PARODD; break;
-    case EVENPARITY: parity = PARENB; break;
-    case MARKPARITY: parity = PARENB | CMSPAR | PARODD; break;
-    case SPACEPARITY: parity = PARENB | CMSPAR; break;
-    default: return ERROR_INVALID_PARAMETER;
-    }
-    tcflag_t stop;
-    switch (dcb.StopBits) {
-    case ONESTOPBIT:
-        stop = 0;
-        break;
-    case ONE5STOPBITS:
-        // Windows allows one and a half stop bits only with 5 data bits; a
-        // UART sends 1.5 stop bits when asked for two at that size.
-        if (dcb.ByteSize != 5)
-            return ERROR_INVALID_PARAMETER;
-        stop = CSTOPB;
-        break;
-    case TWOSTOPBITS:
-        if (dcb.ByteSize == 5)
-            return ERROR_INVALID_PARAMETER;
-        stop = CSTOPB;
-        break;
-    default:
-        return ERROR_INVALID_PARAMETER;
-    }
-
-    cfmakeraw(t);
-    t->c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR);
-    if (dcb.fParity && parity != 0)
-        t->c_iflag |= INPCK;
-    t->c_cflag &= ~(kLineBits | CRTSCTS);
-    t->c_cflag |= size | parity | stop | CLOCAL | CREAD;
-    t->c_cc[VMIN] = 1;
-    t->c_cc[VTIME] = 0;
-    cfsetispeed(t, speed);
-    cfsetospeed(t, speed);
-    return ERROR_SUCCESS;
-}
-
 void waitUntil(Clock::time_point deadline, bool limited, int fd, short events, int* pollResult, short* revents)
 {
     int timeout = -1;
@@ -191,7 +108,7 @@ void drainBounded(int fd)
     DWORD baud = 0;
     int bits = 10;
     if (::tcgetattr(fd, &t) == 0) {
-        baud = baudOf(cfgetospeed(&t));
+        baud = baudOfSpeed(cfgetospeed(&t));
         const tcflag_t size = t.c_cflag & CSIZE;
         bits = 1 + (size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8) + ((t.c_cflag & PARENB) ? 1 : 0) +
                ((t.c_cflag & CSTOPB) ? 2 : 1);
@@ -208,21 +125,214 @@ void drainBounded(int fd)
     drained.wait();
 }
 
+constexpr std::string_view kBlanks = " \t\r";
+
+std::string_view trimmed(std::string_view text)
+{
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// The digit of "COM1" ... "COM9" in any case, or 0 for a text that is no port.
+char portDigit(std::string_view name)
+{
+    if (name.size() != 4 || (name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
+        (name[2] != 'M' && name[2] != 'm') || name[3] < '1' || name[3] > '9')
+        return 0;
+    return name[3];
+}
+
+// The ports file holds nine short lines, the kernel's console lists less.
+constexpr std::size_t kSmallFileLimit = 64 * 1024;
+
+std::string portsFilePath()
+{
+    // A configuration folder named by a relative path is ignored, as the
+    // desktop's base-directory rules say.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+        return std::string(config) + "/lumora/ports";
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::string(home) + "/.config/lumora/ports";
+    return {};
+}
+
+// The text of a small file, empty when there is none. Only a regular file is
+// read (the kernel's own files are regular too), so a FIFO or a device put in
+// its place cannot block the open; at most kSmallFileLimit bytes.
+std::string smallFileText(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    std::string text;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        while (text.size() < kSmallFileLimit) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+// What the ports file says for COMdigit: nothing (no file, no line), or the
+// value of its last line "COMn=..." for the port.
+std::optional<std::string> portsFileEntry(char digit)
+{
+    const std::string text = smallFileText(portsFilePath());
+    std::optional<std::string> found;
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = trimmed(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos || portDigit(trimmed(line.substr(0, equals))) != digit)
+            continue;
+        found = std::string(trimmed(line.substr(equals + 1)));
+    }
+    return found;
+}
+
 } // namespace
 
 std::string commDevicePath(LPCSTR name)
 {
     if (name == nullptr)
         return {};
-    const std::string_view n(name);
-    if (n.size() != 4 || (n[0] != 'C' && n[0] != 'c') || (n[1] != 'O' && n[1] != 'o') || (n[2] != 'M' && n[2] != 'm') ||
-        n[3] < '1' || n[3] > '9')
+    const char digit = portDigit(name);
+    if (digit == 0)
         return {};
-    const std::string variable = std::string("LUMORA_COM") + n[3];
+    const std::string variable = std::string("LUMORA_COM") + digit;
     if (const char* device = std::getenv(variable.c_str()); device != nullptr && *device != '\0')
         return device;
-    return std::string("/dev/ttyS") + char(n[3] - 1);
+    if (const auto entry = portsFileEntry(digit); entry && !entry->empty()) {
+        // Only a device named by its full path; anything else names none, so
+        // a mistyped line fails the open rather than reaching the default.
+        if ((*entry)[0] != '/')
+            return {};
+        return *entry;
+    }
+    return std::string("/dev/ttyS") + char(digit - 1);
 }
+
+std::vector<dev_t> consoleDevicesListed(std::string_view procConsoles)
+{
+    std::vector<dev_t> devices;
+    std::string_view rest = procConsoles;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = trimmed(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // The device number, when the console has one, ends the line: "4:64".
+        const auto space = line.find_last_of(kBlanks);
+        const std::string_view last = space == std::string_view::npos ? line : line.substr(space + 1);
+        unsigned majorNumber = 0;
+        unsigned minorNumber = 0;
+        const auto colon = last.find(':');
+        if (colon == std::string_view::npos || colon == 0 || colon + 1 == last.size())
+            continue;
+        const auto* majorEnd = last.data() + colon;
+        const auto* minorEnd = last.data() + last.size();
+        const auto m1 = std::from_chars(last.data(), majorEnd, majorNumber);
+        const auto m2 = std::from_chars(majorEnd + 1, minorEnd, minorNumber);
+        if (m1.ec != std::errc() || m1.ptr != majorEnd || m2.ec != std::errc() || m2.ptr != minorEnd)
+            continue;
+        devices.push_back(makedev(majorNumber, minorNumber));
+    }
+    return devices;
+}
+
+namespace {
+
+// The devices /sys/class/tty/console/active names ("tty0 ttyS0"), each by
+// the number in /sys/class/tty/NAME/dev ("4:64").
+std::vector<dev_t> activeConsoleDevices()
+{
+    std::vector<dev_t> devices;
+    const std::string names = smallFileText("/sys/class/tty/console/active");
+    std::string_view rest(names);
+    while (!rest.empty()) {
+        const auto first = rest.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos)
+            break;
+        rest.remove_prefix(first);
+        const auto end = rest.find_first_of(" \t\r\n");
+        const std::string name(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+        if (name.find('/') != std::string::npos || name == "." || name == "..")
+            continue;
+        const auto listed = consoleDevicesListed(smallFileText("/sys/class/tty/" + name + "/dev"));
+        devices.insert(devices.end(), listed.begin(), listed.end());
+    }
+    return devices;
+}
+
+constexpr unsigned kVirtualConsoleMajor = 4;
+constexpr unsigned kVirtualConsoleLast = 63; // minors 1 to 63; 0 is /dev/tty0
+
+std::optional<std::vector<dev_t>>& consoleDevicesOverride()
+{
+    static auto* devices = new std::optional<std::vector<dev_t>>;
+    return *devices;
+}
+
+} // namespace
+
+std::vector<dev_t> systemConsoleDevices()
+{
+    if (const auto& given = consoleDevicesOverride())
+        return *given;
+    std::vector<dev_t> devices = consoleDevicesListed(smallFileText("/proc/consoles"));
+    const auto active = activeConsoleDevices();
+    devices.insert(devices.end(), active.begin(), active.end());
+    // /dev/tty0 is whichever virtual console is in front: when one of them
+    // is the console, each may be.
+    const bool virtualConsole = std::any_of(devices.begin(), devices.end(), [](dev_t d) {
+        return major(d) == kVirtualConsoleMajor && minor(d) <= kVirtualConsoleLast;
+    });
+    if (virtualConsole) {
+        for (unsigned m = 0; m <= kVirtualConsoleLast; ++m)
+            devices.push_back(makedev(kVirtualConsoleMajor, m));
+    }
+    devices.push_back(makedev(5, 1)); // /dev/console
+    return devices;
+}
+
+ScopedConsoleDevices::ScopedConsoleDevices(std::vector<dev_t> devices)
+    : m_previous(std::move(consoleDevicesOverride()))
+{
+    consoleDevicesOverride() = std::move(devices);
+}
+
+ScopedConsoleDevices::~ScopedConsoleDevices()
+{
+    consoleDevicesOverride() = std::move(m_previous);
+}
+
+namespace {
+
+bool isSystemConsole(const struct stat& st)
+{
+    if (!S_ISCHR(st.st_mode))
+        return false;
+    const auto consoles = systemConsoleDevices();
+    return std::find(consoles.begin(), consoles.end(), st.st_rdev) != consoles.end();
+}
+
+} // namespace
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, void* /*security*/,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE /*templateFile*/)
@@ -247,6 +357,15 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
     else if (desiredAccess & GENERIC_WRITE)
         access = O_WRONLY;
 
+    // The system console is never taken over: its settings and its output
+    // belong to the system. Checked before the open, which already raises
+    // the modem lines of a real port, and again on the device opened.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && isSystemConsole(st)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+
     // Non-blocking, so that the open does not wait for a carrier and the
     // reads and writes can keep their time-outs.
     const int fd = ::open(path.c_str(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -262,15 +381,24 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     };
+    if (::fstat(fd, &st) != 0)
+        return refuse(errorFromErrno(errno));
+    if (isSystemConsole(st))
+        return refuse(ERROR_ACCESS_DENIED);
     termios t{};
     if (::tcgetattr(fd, &t) != 0)
         return refuse(ERROR_FILE_NOT_FOUND); // not a serial device at all
-    // Ports are never shared. TIOCEXCL keeps other programs out but does not
-    // hold for root; the lock does, and also holds within this process.
+    // Ports are never shared. The lock keeps out every other copy of this
+    // program, and holds within this process too.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         return refuse(errorFromErrno(err == EWOULDBLOCK ? EBUSY : err)); // held: the port is in use
     }
+    // TIOCEXCL keeps other programs out, but root opens a port through it:
+    // a port another program holds that way is in use, and its hold is left
+    // alone.
+    if (int held = 0; ::ioctl(fd, TIOCGEXCL, &held) == 0 && held != 0)
+        return refuse(ERROR_ACCESS_DENIED);
     if (::ioctl(fd, TIOCEXCL) != 0)
         return refuse(errorFromErrno(errno));
 
@@ -296,32 +424,7 @@ BOOL GetCommState(HANDLE file, DCB* dcb)
     if (::tcgetattr(port->fd, &t) != 0)
         return failErrno(errno);
 
-    DCB d;
-    d.DCBlength = sizeof(DCB);
-    d.BaudRate = baudOf(cfgetospeed(&t));
-    d.fBinary = 1;
-    d.fParity = (t.c_iflag & INPCK) ? 1 : 0;
-    d.fDtrControl = DTR_CONTROL_ENABLE;
-    d.fRtsControl = RTS_CONTROL_ENABLE;
-    switch (t.c_cflag & CSIZE) {
-    case CS5: d.ByteSize = 5; break;
-    case CS6: d.ByteSize = 6; break;
-    case CS7: d.ByteSize = 7; break;
-    default: d.ByteSize = 8; break;
-    }
-    if (!(t.c_cflag & PARENB))
-        d.Parity = NOPARITY;
-    else if (t.c_cflag & CMSPAR)
-        d.Parity = (t.c_cflag & PARODD) ? MARKPARITY : SPACEPARITY;
-    else
-        d.Parity = (t.c_cflag & PARODD) ? ODDPARITY : EVENPARITY;
-    if (!(t.c_cflag & CSTOPB))
-        d.StopBits = ONESTOPBIT;
-    else
-        d.StopBits = d.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
-    d.XonChar = static_cast<char>(t.c_cc[VSTART]);
-    d.XoffChar = static_cast<char>(t.c_cc[VSTOP]);
-    *dcb = d;
+    *dcb = dcbFromTermios(t);
     return TRUE;
 }
 
@@ -336,7 +439,7 @@ BOOL SetCommState(HANDLE file, DCB* dcb)
     if (::tcgetattr(port->fd, &before) != 0)
         return failErrno(errno);
     termios wanted = before;
-    if (const DWORD error = termiosFor(*dcb, &wanted); error != ERROR_SUCCESS)
+    if (const DWORD error = termiosFromDcb(*dcb, &wanted); error != ERROR_SUCCESS)
         return fail(error);
     if (::tcsetattr(port->fd, TCSANOW, &wanted) != 0) {
         const int err = errno;
@@ -348,7 +451,7 @@ BOOL SetCommState(HANDLE file, DCB* dcb)
     termios now{};
     if (::tcgetattr(port->fd, &now) != 0)
         return failErrno(errno);
-    if ((now.c_cflag & kLineBits) != (wanted.c_cflag & kLineBits) || cfgetospeed(&now) != cfgetospeed(&wanted) ||
+    if ((now.c_cflag & kLineControlBits) != (wanted.c_cflag & kLineControlBits) || cfgetospeed(&now) != cfgetospeed(&wanted) ||
         cfgetispeed(&now) != cfgetispeed(&wanted)) {
         ::tcsetattr(port->fd, TCSANOW, &before);
         return fail(ERROR_INVALID_PARAMETER);
@@ -414,10 +517,14 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     DWORD done = 0;
     bool hungUp = false;
+    // A wait that reported room which the next write did not find: the
+    // waits that follow only sleep, or they would come back at once.
+    bool roomNotFound = false;
     while (done < bytesToWrite) {
         const ssize_t n = ::write(port->fd, bytes + done, bytesToWrite - done);
         if (n > 0) {
             done += static_cast<DWORD>(n);
+            roomNotFound = false;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -428,16 +535,26 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         // after it hung up: it will never drain.
         if (hungUp)
             return failErrno(EIO);
-        int result;
-        short revents;
-        waitUntil(deadline, limited, port->fd, POLLOUT, &result, &revents);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result < 0)
+        // Given up only once the time-out has passed, after a last try.
+        const auto now = Clock::now();
+        if (limited && now >= deadline)
+            break;
+        // A terminal wakes a waiting writer only once fewer than 256 bytes
+        // are queued, not when some room frees, and a device queue of 4 KiB
+        // drains for seconds at a slow rate: a single wait for that wake-up
+        // would outlast the time-out while the line takes bytes. So the wait
+        // is in short steps, each followed by another try.
+        milliseconds step = kWriteRetryStep;
+        if (limited)
+            step = std::min(step, std::chrono::ceil<milliseconds>(deadline - now));
+        pollfd p{port->fd, static_cast<short>(roomNotFound ? 0 : POLLOUT), 0};
+        const int result = ::poll(&p, 1, static_cast<int>(step.count()));
+        if (result < 0 && errno != EINTR)
             return failErrno(errno);
-        if (result == 0)
-            break; // the write time-out: what was written counts as done
-        hungUp = (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        if (result > 0) {
+            hungUp = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+            roomNotFound = (p.revents & POLLOUT) != 0;
+        }
     }
     if (bytesWritten != nullptr)
         *bytesWritten = done;
@@ -569,7 +686,8 @@ BOOL CloseHandle(HANDLE object)
     }
     drainBounded(port->fd);
     // The exclusive flag outlives this descriptor while anyone else keeps
-    // the device open; the next open of this port must not meet it.
+    // the device open; the next open of this port must not meet it. The hold
+    // is this handle's own: a port that another held was never opened.
     ::ioctl(port->fd, TIOCNXCL);
     // Linux releases the descriptor (and the lock) even when close reports
     // an error, so the port is released in any case.

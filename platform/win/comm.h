@@ -4,10 +4,13 @@
 //
 // Port names "COM1" to "COM9" (any case) name serial devices: "/dev/ttyS0" to
 // "/dev/ttyS8", unless the environment variable LUMORA_COM1 ... LUMORA_COM9
-// (read at each CreateFileA) names another device. Every other name fails as
-// a missing device does, so a configured name never opens a path of its own
-// choosing. A port is never shared: a second open fails with
-// ERROR_ACCESS_DENIED, as Windows reports a port in use.
+// or a line "COM1=/dev/ttyUSB0" of the user's ports file names another
+// device (both read at each CreateFileA; the variable wins). Every other name
+// fails as a missing device does, so a configured name never opens a path of
+// its own choosing. A port is never shared: a second open, a port that
+// another program holds exclusively (TIOCEXCL, also for root) and a terminal
+// in use as the system console fail with ERROR_ACCESS_DENIED, as Windows
+// reports a port in use, and are left exactly as they were.
 //
 // The line is always raw 8-bit, without echo and without flow control; only
 // the baud rate, byte size, parity (and fParity, input parity checking) and
@@ -21,7 +24,12 @@
 #include "platform/win/types.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace win {
 
@@ -116,9 +124,38 @@ struct COMSTAT {
     DWORD cbOutQue = 0;
 };
 
-// The device a port name stands for ("COM1" -> LUMORA_COM1 or "/dev/ttyS0"),
-// or an empty text for a name that is no port.
+// The device a port name stands for, or an empty text for a name that is no
+// port. For "COMn": the variable LUMORA_COMn when set and not empty; else the
+// last line "COMn=DEVICE" of $XDG_CONFIG_HOME/lumora/ports (by default
+// ~/.config/lumora/ports; blanks around both sides, empty lines and lines
+// starting with "#" ignored, the port's name in any case), where a DEVICE
+// that is not a full path names no device and an empty one counts as no
+// line; else "/dev/ttyS(n-1)".
 [[nodiscard]] std::string commDevicePath(LPCSTR name);
+
+// The device numbers of the terminals in use as the system console: those
+// /proc/consoles and /sys/class/tty/console/active list, /dev/console, and
+// every virtual console (/dev/tty0 included) when one of them is listed,
+// since /dev/tty0 follows whichever is in front.
+[[nodiscard]] std::vector<dev_t> systemConsoleDevices();
+
+// The device numbers a text laid out as /proc/consoles gives, one console a
+// line ending in "MAJOR:MINOR"; lines without one are skipped.
+[[nodiscard]] std::vector<dev_t> consoleDevicesListed(std::string_view procConsoles);
+
+// Puts a list in place of systemConsoleDevices() for the life of the object:
+// a test cannot make one of its pseudo-terminals the system console. Not
+// synchronised, as setCommApi() below.
+class ScopedConsoleDevices {
+public:
+    explicit ScopedConsoleDevices(std::vector<dev_t> devices);
+    ~ScopedConsoleDevices();
+    ScopedConsoleDevices(const ScopedConsoleDevices&) = delete;
+    ScopedConsoleDevices& operator=(const ScopedConsoleDevices&) = delete;
+
+private:
+    std::optional<std::vector<dev_t>> m_previous;
+};
 
 // A port is never shared, whatever shareMode says; security and templateFile
 // are ignored; disposition must be OPEN_EXISTING; FILE_FLAG_OVERLAPPED is
@@ -131,8 +168,10 @@ BOOL SetCommState(HANDLE file, DCB* dcb);
 BOOL SetupComm(HANDLE file, DWORD inQueue, DWORD outQueue);
 BOOL SetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
 BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
-// overlapped must be null. A write that its time-out ends early succeeds with
-// the count written so far.
+// overlapped must be null. While the device has no room the write keeps
+// trying in short steps, as a terminal tells a waiting writer only once its
+// queue is nearly empty; it gives up only when its time-out has passed, and
+// then succeeds with the count written so far.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, void* overlapped);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, void* overlapped);
 BOOL PurgeComm(HANDLE file, DWORD flags);

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -17,15 +20,20 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using serial::commPort;
 using serial::ECommError;
+using testsupport::ConfigFolder;
 using testsupport::decodeLine;
+using testsupport::ExclusiveHolder;
 using testsupport::LateWriter;
 using testsupport::PseudoTerminal;
 using testsupport::ScopedEnv;
@@ -668,6 +676,295 @@ TEST_F(CommPortTest, OperationsRaiseTheirCodes)
         EXPECT_EQ(port.portName(), "COM1");
         m_api.reset();
         serial::UNINT_PORT();
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A byte's write time-out: 1 ms for the byte and 250 ms.
+constexpr milliseconds kByteTimeout{251};
+
+// A slow line's far end: takes what arrives from the port in bursts of 64
+// bytes, one burst every millisecond, until it has `count` bytes or `limit`
+// passes.
+// The pauses are the line's pace, not a wait for an event.
+class PacedReader {
+public:
+    PacedReader(PseudoTerminal& pty, std::size_t count, milliseconds limit)
+        : m_thread([this, &pty, count, limit] {
+              const auto deadline = Clock::now() + limit;
+              while (m_got.size() < count && Clock::now() < deadline) {
+                  m_got += pty.read(std::min<std::size_t>(64, count - m_got.size()), milliseconds(0));
+                  std::this_thread::sleep_for(milliseconds(1));
+              }
+          })
+    {
+    }
+    ~PacedReader()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    PacedReader(const PacedReader&) = delete;
+    PacedReader& operator=(const PacedReader&) = delete;
+    const std::string& finish()
+    {
+        m_thread.join();
+        return m_got;
+    }
+
+private:
+    std::string m_got;
+    std::thread m_thread;
+};
+
+// Where two texts first differ, for a readable failure on 12 000 bytes.
+std::string firstDifference(const std::string& got, const std::string& expected)
+{
+    const auto mismatch = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+    if (mismatch.first == got.end() && mismatch.second == expected.end())
+        return "none";
+    return "at byte " + std::to_string(mismatch.first - got.begin()) + " of " + std::to_string(expected.size()) +
+           " (" + std::to_string(got.size()) + " arrived)";
+}
+
+TEST_F(CommPortTest, ALongFrameArrivesWholeThroughASlowReader)
+{
+    // The device's queue is full when the frame starts, as after the first
+    // few thousand bytes on a slow line, so every byte waits for the reader
+    // to make room. A write that waits for a single wake-up stalls until its
+    // time-out in some runs only (4 in 11 were seen): fifteen runs miss such
+    // a fault with a chance below 1 %.
+    constexpr int kRuns = 15;
+    std::string frame(12000, '\0');
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<char>('A' + (i * 7 + i / 26) % 26);
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        // A fresh device each run: a terminal's queue keeps the larger
+        // buffers of the run before, and frees room in larger steps then.
+        PseudoTerminal line;
+        ASSERT_TRUE(line.ok()) << line.error();
+        ScopedEnv com1("LUMORA_COM1", line.slaveName());
+        ASSERT_TRUE(initPort("COM1").result);
+        const std::size_t queued = line.fillFromSlave('.');
+        ASSERT_GT(queued, 0u);
+        // The reader's pace is 64 bytes a millisecond; four times the time
+        // it needs, and ten seconds, bound the run.
+        const std::size_t total = queued + frame.size();
+        PacedReader reader(line, total, milliseconds(total / 64 * 4 + 10000));
+        auto slowest = Clock::duration::zero();
+        for (char ch : frame) {
+            const auto start = Clock::now();
+            EXPECT_TRUE(serial::OUTCHR(std::string_view(&ch, 1)));
+            slowest = std::max(slowest, Clock::now() - start);
+        }
+        const std::string got = reader.finish();
+        serial::UNINT_PORT();
+        ASSERT_EQ(got.size(), total) << "bytes given up or the reader's time ran out";
+        EXPECT_EQ(got.substr(0, queued), std::string(queued, '.'));
+        EXPECT_TRUE(got.substr(queued) == frame) << firstDifference(got.substr(queued), frame);
+        // The reader made room all along: no write may have waited out its
+        // whole time-out.
+        EXPECT_LT(slowest, kByteTimeout)
+            << std::chrono::duration_cast<milliseconds>(slowest).count() << " ms for one byte";
+    }
+}
+
+TEST_F(CommPortTest, AWriteTheLineCannotTakeEndsAtItsTimeOut)
+{
+    ASSERT_TRUE(initPort("COM1").result);
+    const std::size_t queued = m_pty.fillFromSlave('.');
+    ASSERT_GT(queued, 0u);
+    // Nobody reads for far longer than a byte's time-out.
+    const std::string bytes = "abcd";
+    std::vector<Clock::duration> took;
+    for (char ch : bytes) {
+        const auto start = Clock::now();
+        EXPECT_TRUE(serial::OUTCHR(std::string_view(&ch, 1)));
+        took.push_back(Clock::now() - start);
+    }
+    EXPECT_TRUE(serial::ISOPEN_PORT());
+    const std::string got = m_pty.read(queued + bytes.size(), milliseconds(500));
+    ASSERT_GE(got.size(), queued);
+    EXPECT_EQ(got.substr(0, queued), std::string(queued, '.'));
+    const std::string taken = got.substr(queued);
+    EXPECT_LT(taken.size(), bytes.size()) << "the device took every byte: it was never full";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        SCOPED_TRACE(std::string(1, bytes[i]));
+        const auto ms = std::chrono::duration_cast<milliseconds>(took[i]).count();
+        // Within its time-out, with a generous margin for a loaded machine.
+        EXPECT_LT(took[i], kByteTimeout + std::chrono::seconds(2)) << ms << " ms";
+        // A byte that did not go was given up only once its time had passed.
+        if (taken.find(bytes[i]) == std::string::npos) {
+            EXPECT_GE(took[i], kByteTimeout - milliseconds(1)) << ms << " ms";
+        }
+    }
+    // The line takes bytes again once it is read.
+    EXPECT_TRUE(serial::OUTCHR("z"));
+    EXPECT_EQ(m_pty.read(1), "z");
+}
+
+TEST_F(CommPortTest, ADiagnosticThatCannotBeWrittenIsDroppedWithoutASignal)
+{
+    const auto missing = std::filesystem::temp_directory_path() / ("no_such_port_" + std::to_string(::getpid()));
+    ScopedEnv com7("LUMORA_COM7", missing.string());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // As in a program that never touched SIGPIPE: its default ends
+            // the process. A hang ends it too, by the alarm. What the test
+            // program itself wrote goes out first, to the real output.
+            std::signal(SIGPIPE, SIG_DFL);
+            std::fflush(stdout);
+            ::alarm(20);
+            std::string problems;
+            int gone[2];
+            int full[2];
+            int live[2];
+            if (::pipe(gone) != 0 || ::pipe(full) != 0 || ::pipe(live) != 0)
+                std::_Exit(2);
+
+            // Standard output is a pipe whose reader has gone.
+            ::close(gone[0]);
+            ::dup2(gone[1], STDOUT_FILENO);
+            if (serial::INIT_PORT("COM7", 1200, 8, 0, 1, 6000))
+                problems += "a missing port opened\n";
+
+            // A pipe whose reader reads nothing and that is full.
+            ::fcntl(full[1], F_SETFL, O_NONBLOCK);
+            const std::string block(4096, 'x');
+            while (::write(full[1], block.data(), block.size()) > 0) {
+            }
+            while (::write(full[1], "x", 1) > 0) {
+            }
+            ::fcntl(full[1], F_SETFL, 0);
+            ::dup2(full[1], STDOUT_FILENO);
+            if (serial::INIT_PORT("COM7", 1200, 8, 0, 1, 6000))
+                problems += "a missing port opened\n";
+
+            // A pipe that reads: this diagnostic arrives, and nothing of the
+            // two dropped ones comes with it.
+            ::dup2(live[1], STDOUT_FILENO);
+            if (serial::INIT_PORT("COM7", 1200, 8, 0, 1, 6000))
+                problems += "a missing port opened\n";
+            std::fflush(stdout);
+            ::close(STDOUT_FILENO);
+            ::close(live[1]);
+            std::string out;
+            char buffer[256];
+            ssize_t n;
+            while ((n = ::read(live[0], buffer, sizeof buffer)) > 0)
+                out.append(buffer, static_cast<std::size_t>(n));
+            if (out != kOpenFailedText)
+                problems += "standard output got '" + out + "'\n";
+            std::fputs(problems.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CommPortTest, APortAnotherProgramHoldsStaysHeldAfterATry)
+{
+    // Run as root, the open itself passes TIOCEXCL; the port still counts
+    // as in use and its hold stays.
+    const ExclusiveHolder holder(m_pty.slaveName());
+    ASSERT_TRUE(holder.ok()) << holder.error();
+    const InitResult r = initPort("COM1");
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.output, kOpenFailedText);
+    try {
+        commPort().Open();
+        ADD_FAILURE() << "Open of a port another program holds succeeded";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(e.ErrorCode, 8);
+        EXPECT_EQ(e.SystemError, 5u); // ERROR_ACCESS_DENIED
+    }
+    serial::UNINT_PORT();
+    int exclusive = 0;
+    ASSERT_EQ(::ioctl(m_pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+}
+
+TEST_F(CommPortTest, ThePortsFileNamesThePortAndTheVariableWins)
+{
+    PseudoTerminal adapter;
+    ASSERT_TRUE(adapter.ok()) << adapter.error();
+    const ConfigFolder config;
+    config.writePorts("COM1=" + adapter.slaveName() + "\n");
+    auto send = [](const std::string& text) {
+        if (!initPort("COM1").result)
+            return false;
+        for (char ch : text)
+            serial::OUTCHR(std::string_view(&ch, 1));
+        serial::UNINT_PORT();
+        return true;
+    };
+    // LUMORA_COM1 names the fixture's terminal.
+    ASSERT_TRUE(send("[L1]env[F]"));
+    EXPECT_EQ(m_pty.read(10), "[L1]env[F]");
+    EXPECT_EQ(adapter.read(1, milliseconds(50)), "");
+    {
+        ScopedEnv none("LUMORA_COM1", "");
+        ASSERT_TRUE(send("[L1]file[F]"));
+    }
+    EXPECT_EQ(adapter.read(11), "[L1]file[F]");
+    EXPECT_EQ(m_pty.read(1, milliseconds(50)), "");
+}
+
+TEST_F(CommPortTest, TheSystemConsoleIsRefusedWithTheOpenFailure)
+{
+    struct stat st{};
+    ASSERT_EQ(::stat(m_pty.slaveName().c_str(), &st), 0);
+    // A test cannot make its pseudo-terminal the system console: the
+    // kernel's list is replaced by one that names it.
+    const win::ScopedConsoleDevices consoles({st.st_rdev});
+    const auto before = m_pty.slaveSettings();
+    ASSERT_TRUE(before);
+    const InitResult r = initPort("COM1");
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.output, kOpenFailedText);
+    EXPECT_FALSE(serial::ISOPEN_PORT());
+    const auto after = m_pty.slaveSettings();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->c_cflag, before->c_cflag);
+    EXPECT_EQ(after->c_lflag, before->c_lflag);
+    EXPECT_EQ(after->c_iflag, before->c_iflag);
+    EXPECT_EQ(cfgetospeed(&*after), cfgetospeed(&*before));
+}
+
+TEST(CommErrorCodes, NamesKeepTheDriversNumbers)
+{
+    struct Case {
+        std::string_view name;
+        std::int32_t code;
+        std::int32_t number;
+    };
+    const Case cases[] = {
+        {"baud rate refused", serial::kBaudRateRefused, 1},
+        {"unused 2", serial::kUnusedCode2, 2},
+        {"stop bits refused", serial::kStopBitsRefused, 3},
+        {"parity refused", serial::kParityRefused, 4},
+        {"byte size refused", serial::kByteSizeRefused, 5},
+        {"rename while open", serial::kRenameWhileOpen, 6},
+        {"not open", serial::kNotOpen, 7},
+        {"CreateFileA", serial::kCreateFailed, 8},
+        {"WriteFile", serial::kWriteFailed, 9},
+        {"ReadFile", serial::kReadFailed, 10},
+        {"CloseHandle", serial::kCloseFailed, 11},
+        {"PurgeComm", serial::kPurgeFailed, 12},
+        {"unused 13", serial::kUnusedCode13, 13},
+        {"GetCommState", serial::kGetStateFailed, 14},
+        {"SetCommState", serial::kSetStateFailed, 15},
+        {"SetupComm", serial::kSetupFailed, 16},
+        {"SetCommTimeouts", serial::kTimeoutsFailed, 17},
+        {"ClearCommError", serial::kClearErrorFailed, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.code, c.number);
     }
 }
 

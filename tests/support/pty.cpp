@@ -5,8 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -118,6 +124,125 @@ void PseudoTerminal::unplug()
     if (m_master >= 0)
         ::close(m_master);
     m_master = -1;
+}
+
+std::size_t PseudoTerminal::fillFromSlave(char filler)
+{
+    if (m_slave < 0)
+        return 0;
+    // The terminal moves what it took on to the reader's side on its own
+    // time and then has room again: filled until a round that waited for
+    // such room found none.
+    const std::string block(4096, filler);
+    std::size_t total = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::size_t added = 0;
+        for (std::size_t size : {block.size(), std::size_t{1}}) {
+            for (;;) {
+                const ssize_t n = ::write(m_slave, block.data(), size);
+                if (n > 0) {
+                    added += static_cast<std::size_t>(n);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                break; // EAGAIN: no room now
+            }
+        }
+        total += added;
+        if (added == 0 && round > 0)
+            break;
+        pollfd p{m_slave, POLLOUT, 0};
+        ::poll(&p, 1, 50);
+    }
+    return total;
+}
+
+ExclusiveHolder::ExclusiveHolder(const std::string& device)
+{
+    int ready[2];
+    int release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        m_error = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    if (::pipe2(release, O_CLOEXEC) != 0) {
+        m_error = std::string("pipe: ") + std::strerror(errno);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        m_error = std::string("fork: ") + std::strerror(errno);
+        for (int fd : {ready[0], ready[1], release[0], release[1]})
+            ::close(fd);
+        return;
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here: the parent may have threads.
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const char answer = (fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0) ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        char byte;
+        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    m_pid = pid;
+    m_release = release[1];
+    pollfd p{ready[0], POLLIN, 0};
+    char answer = 'n';
+    if (::poll(&p, 1, 5000) != 1 || ::read(ready[0], &answer, 1) != 1 || answer != 'y')
+        m_error = "the holding process could not take " + device;
+    ::close(ready[0]);
+}
+
+ExclusiveHolder::~ExclusiveHolder()
+{
+    if (m_release >= 0)
+        ::close(m_release); // the process ends on the pipe's end
+    if (m_pid <= 0)
+        return;
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            return;
+        ::poll(nullptr, 0, 10);
+    }
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+}
+
+namespace {
+
+std::string freshTempFolder(const char* prefix)
+{
+    std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (::mkdtemp(templ.data()) == nullptr)
+        return {};
+    return templ;
+}
+
+} // namespace
+
+ConfigFolder::ConfigFolder() : m_path(freshTempFolder("lumora-config")), m_env("XDG_CONFIG_HOME", m_path) {}
+
+ConfigFolder::~ConfigFolder()
+{
+    std::error_code ec;
+    if (!m_path.empty())
+        std::filesystem::remove_all(m_path, ec);
+}
+
+void ConfigFolder::writePorts(std::string_view text) const
+{
+    std::filesystem::create_directories(std::filesystem::path(m_path) / "lumora");
+    std::ofstream out(std::filesystem::path(m_path) / "lumora" / "ports", std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 LateWriter::LateWriter(PseudoTerminal& pty, std::string_view first, std::string later)

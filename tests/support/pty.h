@@ -51,6 +51,11 @@ public:
     // as an unplugged adapter is.
     void unplug();
 
+    // Writes `filler` into the slave until the terminal takes no more, as a
+    // writer that got ahead of a slow line leaves a device's queue; returns
+    // how many bytes went in. Whoever reads the master gets them first.
+    std::size_t fillFromSlave(char filler);
+
 private:
     int m_master = -1;
     int m_slave = -1;
@@ -89,6 +94,24 @@ struct LineSettings {
 };
 [[nodiscard]] LineSettings decodeLine(const termios& t);
 
+// Another process that opens a terminal and holds it with TIOCEXCL until the
+// object goes, as another program that has the port does.
+class ExclusiveHolder {
+public:
+    explicit ExclusiveHolder(const std::string& device);
+    ~ExclusiveHolder();
+    ExclusiveHolder(const ExclusiveHolder&) = delete;
+    ExclusiveHolder& operator=(const ExclusiveHolder&) = delete;
+    // False when the process could not take the terminal; error() says why.
+    [[nodiscard]] bool ok() const { return m_error.empty(); }
+    [[nodiscard]] const std::string& error() const { return m_error; }
+
+private:
+    int m_pid = -1;
+    int m_release = -1;
+    std::string m_error;
+};
+
 // Sets an environment variable for the life of the object and then puts back
 // what was there before.
 class ScopedEnv {
@@ -101,6 +124,23 @@ public:
 private:
     std::string m_name;
     std::optional<std::string> m_previous;
+};
+
+// A fresh configuration folder named by XDG_CONFIG_HOME for the life of the
+// object, with the program's ports file in it; removed on the way out.
+class ConfigFolder {
+public:
+    ConfigFolder();
+    ~ConfigFolder();
+    ConfigFolder(const ConfigFolder&) = delete;
+    ConfigFolder& operator=(const ConfigFolder&) = delete;
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    // Writes lumora/ports with this text (replacing what was there).
+    void writePorts(std::string_view text) const;
+
+private:
+    std::string m_path;
+    ScopedEnv m_env;
 };
 
 } // namespace testsupport

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -14,17 +15,23 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
+using testsupport::ConfigFolder;
 using testsupport::decodeLine;
+using testsupport::ExclusiveHolder;
 using testsupport::LateWriter;
 using testsupport::PseudoTerminal;
 using testsupport::ScopedEnv;
@@ -87,6 +94,7 @@ protected:
 
 TEST(CommDevicePath, OnlyComOneToNineNameADevice)
 {
+    const ConfigFolder config; // no ports file
     ScopedEnv com3("LUMORA_COM3", "/dev/serial/by-id/usb-adapter");
     ScopedEnv com4("LUMORA_COM4", "");
     ::unsetenv("LUMORA_COM2");
@@ -116,6 +124,221 @@ TEST(CommDevicePath, OnlyComOneToNineNameADevice)
         EXPECT_EQ(win::commDevicePath(c.name), c.expected);
     }
     EXPECT_EQ(win::commDevicePath(nullptr), "");
+}
+
+TEST(CommDevicePath, ThePortsFileNamesDevicesAndTheVariableWins)
+{
+    const ConfigFolder config;
+    config.writePorts("# panels\n"
+                      "COM1=/dev/ttyUSB0\n"
+                      "  com2 =  /dev/serial/by-id/usb-FTDI_A  \r\n"
+                      "\n"
+                      "COM3=/dev/ttyACM0\n"
+                      "COM3=/dev/ttyACM1\n"
+                      "COM4=ttyUSB1\n"
+                      "COM5=\n"
+                      "COM6 /dev/ttyUSB6\n"
+                      "#COM7=/dev/ttyUSB7\n"
+                      "COM10=/dev/ttyUSB9\n"
+                      "COM8=/dev/ttyUSB8");
+    ScopedEnv com2("LUMORA_COM2", "/dev/ttyS7");
+    ScopedEnv com5("LUMORA_COM5", "");
+    for (const char* unset : {"LUMORA_COM1", "LUMORA_COM3", "LUMORA_COM4", "LUMORA_COM6", "LUMORA_COM7",
+                              "LUMORA_COM8", "LUMORA_COM9"})
+        ::unsetenv(unset);
+    struct Case {
+        const char* name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"COM1", "/dev/ttyUSB0"},
+        {"com1", "/dev/ttyUSB0"},
+        {"COM2", "/dev/ttyS7"},   // the variable wins over the file
+        {"COM3", "/dev/ttyACM1"}, // the last line for a port counts
+        {"COM4", ""},             // not a full path: no device at all
+        {"COM5", "/dev/ttyS4"},   // an empty line and an empty variable: the default
+        {"COM6", "/dev/ttyS5"},   // no "=": not a line for the port
+        {"COM7", "/dev/ttyS6"},   // a comment
+        {"COM8", "/dev/ttyUSB8"}, // the last line needs no line break
+        {"COM9", "/dev/ttyS8"},
+        {"COM10", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win::commDevicePath(c.name), c.expected);
+    }
+}
+
+TEST(CommDevicePath, ThePortsFileLivesInTheConfigurationFolder)
+{
+    const auto home = std::filesystem::temp_directory_path() / ("comm_home_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home / ".config" / "lumora");
+    std::ofstream(home / ".config" / "lumora" / "ports") << "COM1=/dev/ttyUSB3\n";
+    ::unsetenv("LUMORA_COM1");
+    ScopedEnv homeVariable("HOME", home.string());
+    struct Case {
+        std::string_view name;
+        const char* configHome; // nullptr: not set
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"not set: below HOME", nullptr, "/dev/ttyUSB3"},
+        {"empty: below HOME", "", "/dev/ttyUSB3"},
+        {"relative: ignored", ".", "/dev/ttyUSB3"},
+        {"a folder without the file", "/nonexistent-config", "/dev/ttyS0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedEnv> config;
+        if (c.configHome != nullptr)
+            config.emplace("XDG_CONFIG_HOME", c.configHome);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(win::commDevicePath("COM1"), c.expected);
+    }
+    std::filesystem::remove_all(home);
+}
+
+TEST(CommDevicePath, AFileThatIsNoPlainFileIsNotRead)
+{
+    // A FIFO in the ports file's place would block a reader until a writer
+    // came: it is passed over.
+    const ConfigFolder config;
+    std::filesystem::create_directories(std::filesystem::path(config.path()) / "lumora");
+    ASSERT_EQ(::mkfifo((config.path() + "/lumora/ports").c_str(), 0600), 0);
+    ::unsetenv("LUMORA_COM2");
+    EXPECT_EQ(win::commDevicePath("COM2"), "/dev/ttyS1");
+}
+
+TEST_F(CommTest, APortNamedInThePortsFileOpens)
+{
+    PseudoTerminal second;
+    ASSERT_TRUE(second.ok()) << second.error();
+    const ConfigFolder config;
+    config.writePorts("COM1=" + second.slaveName() + "\nCOM2=" + second.slaveName() + "\n");
+    ::unsetenv("LUMORA_COM2");
+    {
+        // LUMORA_COM1 names m_pty: it wins over the file.
+        Port port("COM1");
+        ASSERT_TRUE(port.ok());
+        win::DWORD written = 0;
+        ASSERT_TRUE(win::WriteFile(port.get(), "env", 3, &written, nullptr));
+    }
+    EXPECT_EQ(m_pty.read(3), "env");
+    {
+        Port port("COM2");
+        ASSERT_TRUE(port.ok());
+        win::DWORD written = 0;
+        ASSERT_TRUE(win::WriteFile(port.get(), "file", 4, &written, nullptr));
+    }
+    EXPECT_EQ(second.read(4), "file");
+}
+
+TEST(ConsoleDevices, TheKernelsListIsRead)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        std::vector<dev_t> expected;
+    };
+    const Case cases[] = {
+        {"a serial console", "ttyS0                -W- (EC Np a)    4:64\n", {makedev(4, 64)}},
+        {"two, one without a number",
+         "tty0                 -WU (EC p  )    4:7\nnetcon0              -W- (E    )\nttyAMA0 -W- (E p a) 204:64\n",
+         {makedev(4, 7), makedev(204, 64)}},
+        {"a sysfs dev file", "188:0\n", {makedev(188, 0)}},
+        {"nothing", "", {}},
+        {"damaged numbers", "ttyS0 -W- (E) 4:\nttyS1 -W- (E) :65\nttyS2 -W- (E) 4:6x\nttyS3 -W- (E) x4:67\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win::consoleDevicesListed(c.text), c.expected);
+    }
+}
+
+TEST(ConsoleDevices, TheConsoleDeviceItselfAlwaysCounts)
+{
+    const auto devices = win::systemConsoleDevices();
+    EXPECT_NE(std::find(devices.begin(), devices.end(), makedev(5, 1)), devices.end());
+}
+
+TEST_F(CommTest, ATerminalInUseAsTheSystemConsoleIsRefusedAndLeftAlone)
+{
+    struct stat st{};
+    ASSERT_EQ(::stat(m_pty.slaveName().c_str(), &st), 0);
+    // A test cannot make one of its pseudo-terminals the system console: the
+    // kernel's list is replaced by one that names it.
+    const win::ScopedConsoleDevices consoles({st.st_rdev});
+    const auto before = m_pty.slaveSettings();
+    ASSERT_TRUE(before);
+    const ConfigFolder config;
+    config.writePorts("COM2=" + m_pty.slaveName() + "\n");
+    ::unsetenv("LUMORA_COM2");
+    for (const char* name : {"COM1", "COM2"}) {
+        SCOPED_TRACE(name);
+        Port port(name);
+        EXPECT_FALSE(port.ok());
+        EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+    }
+    const auto after = m_pty.slaveSettings();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->c_cflag, before->c_cflag);
+    EXPECT_EQ(after->c_iflag, before->c_iflag);
+    EXPECT_EQ(after->c_lflag, before->c_lflag);
+    EXPECT_EQ(cfgetospeed(&*after), cfgetospeed(&*before));
+    int exclusive = 1;
+    ASSERT_EQ(::ioctl(m_pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+}
+
+TEST(ConsoleDevices, TheRealConsoleIsRefused)
+{
+    // The machine's own console devices, as the kernel lists them: nothing
+    // is simulated here, and the refusal comes before any open.
+    const ConfigFolder config;
+    struct Case {
+        std::string_view name;
+        std::string device;
+    };
+    std::vector<Case> cases;
+    if (::access("/dev/console", F_OK) == 0)
+        cases.push_back({"/dev/console", "/dev/console"});
+    struct stat st{};
+    if (::stat("/dev/ttyS0", &st) == 0) {
+        const auto consoles = win::systemConsoleDevices();
+        if (std::find(consoles.begin(), consoles.end(), st.st_rdev) != consoles.end())
+            cases.push_back({"the default COM1, the console of this machine", ""});
+    }
+    if (cases.empty())
+        GTEST_SKIP() << "this machine has neither /dev/console nor a serial console on /dev/ttyS0";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedEnv> com1;
+        if (c.device.empty())
+            ::unsetenv("LUMORA_COM1");
+        else
+            com1.emplace("LUMORA_COM1", c.device);
+        Port port("COM1");
+        EXPECT_FALSE(port.ok());
+        EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+    }
+}
+
+TEST_F(CommTest, APortAnotherProgramHoldsIsRefusedAndKeepsItsHold)
+{
+    // Root opens a port through TIOCEXCL; the test runs as whoever runs it,
+    // and either way the port must count as in use.
+    const ExclusiveHolder holder(m_pty.slaveName());
+    ASSERT_TRUE(holder.ok()) << holder.error();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Port port;
+        EXPECT_FALSE(port.ok());
+        EXPECT_EQ(win::GetLastError(), win::ERROR_ACCESS_DENIED);
+        int exclusive = 0;
+        ASSERT_EQ(::ioctl(m_pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
+        EXPECT_EQ(exclusive, 1);
+    }
 }
 
 TEST_F(CommTest, NamesThatAreNoPortFailAsAMissingDevice)

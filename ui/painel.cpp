@@ -85,7 +85,8 @@ std::optional<std::string> openLineTable(int panel)
     dbf::Workspace& ws = dbf::workspace();
     if (const dbf::Status opened = ws.open(kLineAlias, table); !opened.ok())
         return openFailureText(table, owner, opened);
-    dbf::Status attached = ws.table(kLineAlias)->attachIndex(index);
+    // A damaged index is built again from the table, as a missing one is.
+    dbf::Status attached = ws.table(kLineAlias)->attachIndex(index, store::kLineIndexKey);
     if (attached.ok())
         attached = ws.table(kLineAlias)->goTop();
     if (!attached.ok()) {

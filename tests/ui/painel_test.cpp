@@ -614,12 +614,6 @@ TEST_F(PainelTest, ALineTableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
         {"held by another copy", [] { return std::make_unique<OtherCopy>(store::PNL003); },
          "Não foi possível abrir o arquivo ARQUIVOS/ARQ003.DBC do Painel 3.\r\n"
          "O arquivo está em uso por outra cópia do sistema."},
-        {"damaged index",
-         [] {
-             std::ofstream(store::INL003, std::ios::binary | std::ios::trunc) << "not an index";
-             return nullptr;
-         },
-         "Não foi possível abrir o arquivo ARQUIVOS/ARQ003.I01 do Painel 3.\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -639,6 +633,24 @@ TEST_F(PainelTest, ALineTableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
     }
     // The program goes on: another panel still opens.
     EXPECT_TRUE(runEditor("Painel 4", [](Editor&) {}));
+}
+
+TEST_F(PainelTest, ADamagedIndexIsBuiltAgainAndTheEditorShowsEveryLine)
+{
+    startProgram();
+    writeLines(3, kFour);
+    const std::string before = storetest::readFile(store::PNL003);
+    std::ofstream(store::INL003, std::ios::binary | std::ios::trunc) << "not an index";
+    testgui::BoxAnswerer boxes;
+    EXPECT_TRUE(runEditor("Painel 3", [](Editor& e) {
+        const std::vector<std::vector<std::string>> grid = rows(e.grid());
+        ASSERT_EQ(grid.size(), 4u);
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            EXPECT_EQ(grid[i][0], "  " + std::to_string(i + 1));
+    }));
+    EXPECT_TRUE(boxes.records().empty());
+    EXPECT_EQ(storetest::readFile(store::PNL003), before) << "the lines stay as they were";
+    EXPECT_EQ(storetest::readFile(store::INL003).size(), 3072u) << "an index of one order again";
 }
 
 TEST_F(PainelTest, AFailedWriteIsNamedAndTheListShowsWhatTheFileHolds)

@@ -541,6 +541,10 @@ TEST_F(LineEntry, TheCounterCountsBeforeEachKeyAndWarnsFromThe257thCharacter)
         key(Qt::Key_Backspace);
         EXPECT_EQ(boxes.records().size(), 3u);
         EXPECT_EQ(counter->text(), "       256");
+        // 257 characters again; the text is stored cut to 256 without a word.
+        boxes.answer(QMessageBox::Ok);
+        type("zzz");
+        ASSERT_TRUE(boxes.waitForBoxes(4));
         confirm();
     });
     ASSERT_GE(boxes.records().size(), 1u);
@@ -550,7 +554,7 @@ TEST_F(LineEntry, TheCounterCountsBeforeEachKeyAndWarnsFromThe257thCharacter)
               QStringLiteral(" Ultrapassou a quantidade de caracteres  \r\n para esta instrução"));
     const std::vector<Line> lines = storedLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].texto, padded("ab" + std::string(252, 'x'), 256));
+    EXPECT_EQ(lines[0].texto, "ab" + std::string(252, 'x') + "zz");
 }
 
 TEST_F(LineEntry, RolarTextIsStoredAsOneLineOtherCommandsKeepTheBreaks)

@@ -24,7 +24,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -916,11 +915,9 @@ TEST_F(CommPortTest, ThePortsFileNamesThePortAndTheVariableWins)
 
 TEST_F(CommPortTest, TheSystemConsoleIsRefusedWithTheOpenFailure)
 {
-    struct stat st{};
-    ASSERT_EQ(::stat(m_pty.slaveName().c_str(), &st), 0);
     // A test cannot make its pseudo-terminal the system console: the
     // kernel's list is replaced by one that names it.
-    const win::ScopedConsoleDevices consoles({st.st_rdev});
+    const win::ScopedConsoleDevices consoles({m_pty.slaveDevice()});
     const auto before = m_pty.slaveSettings();
     ASSERT_TRUE(before);
     const InitResult r = initPort("COM1");
@@ -929,10 +926,7 @@ TEST_F(CommPortTest, TheSystemConsoleIsRefusedWithTheOpenFailure)
     EXPECT_FALSE(serial::ISOPEN_PORT());
     const auto after = m_pty.slaveSettings();
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->c_cflag, before->c_cflag);
-    EXPECT_EQ(after->c_lflag, before->c_lflag);
-    EXPECT_EQ(after->c_iflag, before->c_iflag);
-    EXPECT_EQ(cfgetospeed(&*after), cfgetospeed(&*before));
+    EXPECT_TRUE(testsupport::sameSettings(*after, *before));
 }
 
 TEST(CommErrorCodes, NamesKeepTheDriversNumbers)

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,14 @@ std::optional<termios> PseudoTerminal::slaveSettings() const
     if (m_slave < 0 || ::tcgetattr(m_slave, &t) != 0)
         return std::nullopt;
     return t;
+}
+
+dev_t PseudoTerminal::slaveDevice() const
+{
+    struct stat st{};
+    if (m_slave < 0 || ::fstat(m_slave, &st) != 0)
+        return 0;
+    return st.st_rdev;
 }
 
 bool PseudoTerminal::holdsControlFlags(tcflag_t set, tcflag_t clear)
@@ -307,6 +316,12 @@ LineSettings decodeLine(const termios& t)
     s.flowControl = (t.c_cflag & CRTSCTS) || (t.c_iflag & (IXON | IXOFF));
     s.receiverOn = (t.c_cflag & CREAD) && (t.c_cflag & CLOCAL);
     return s;
+}
+
+bool sameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name))

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include <sys/types.h>
 #include <termios.h>
 
 // A real pseudo-terminal for tests of serial code. The test holds the master
@@ -41,6 +42,10 @@ public:
 
     // The slave's line settings as they are now.
     [[nodiscard]] std::optional<termios> slaveSettings() const;
+
+    // The slave's device number, as a list of the system's consoles names
+    // a device; 0 when there is no terminal.
+    [[nodiscard]] dev_t slaveDevice() const;
 
     // Whether this kernel's pseudo-terminals hold the given c_cflag bits
     // (CSIZE, PARENB, ...): some keep every pseudo-terminal at 8 data bits
@@ -93,6 +98,9 @@ struct LineSettings {
     bool receiverOn = false;  // CREAD and CLOCAL
 };
 [[nodiscard]] LineSettings decodeLine(const termios& t);
+
+// Whether two terminal settings agree in every flag and both speeds.
+[[nodiscard]] bool sameSettings(const termios& a, const termios& b);
 
 // Another process that opens a terminal and holds it with TIOCEXCL until the
 // object goes, as another program that has the port does.

@@ -264,11 +264,9 @@ TEST(ConsoleDevices, TheConsoleDeviceItselfAlwaysCounts)
 
 TEST_F(CommTest, ATerminalInUseAsTheSystemConsoleIsRefusedAndLeftAlone)
 {
-    struct stat st{};
-    ASSERT_EQ(::stat(m_pty.slaveName().c_str(), &st), 0);
     // A test cannot make one of its pseudo-terminals the system console: the
     // kernel's list is replaced by one that names it.
-    const win::ScopedConsoleDevices consoles({st.st_rdev});
+    const win::ScopedConsoleDevices consoles({m_pty.slaveDevice()});
     const auto before = m_pty.slaveSettings();
     ASSERT_TRUE(before);
     const ConfigFolder config;
@@ -282,10 +280,7 @@ TEST_F(CommTest, ATerminalInUseAsTheSystemConsoleIsRefusedAndLeftAlone)
     }
     const auto after = m_pty.slaveSettings();
     ASSERT_TRUE(after);
-    EXPECT_EQ(after->c_cflag, before->c_cflag);
-    EXPECT_EQ(after->c_iflag, before->c_iflag);
-    EXPECT_EQ(after->c_lflag, before->c_lflag);
-    EXPECT_EQ(cfgetospeed(&*after), cfgetospeed(&*before));
+    EXPECT_TRUE(testsupport::sameSettings(*after, *before));
     int exclusive = 1;
     ASSERT_EQ(::ioctl(m_pty.slaveFd(), TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);

@@ -600,7 +600,7 @@ private:
     pid_t m_pid = -1;
 };
 
-TEST_F(PainelTest, ALineTableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
+TEST_F(PainelTest, ATableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
 {
     startProgram();
     writeLines(3, kFour);
@@ -613,6 +613,10 @@ TEST_F(PainelTest, ALineTableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
     const Case cases[] = {
         {"held by another copy", [] { return std::make_unique<OtherCopy>(store::PNL003); },
          "Não foi possível abrir o arquivo ARQUIVOS/ARQ003.DBC do Painel 3.\r\n"
+         "O arquivo está em uso por outra cópia do sistema."},
+        {"send table held by another copy",
+         [] { return std::make_unique<OtherCopy>(store::D00ENV); },
+         "Não foi possível abrir o arquivo ARQUIVOS/ENVIAR.DBC.\r\n"
          "O arquivo está em uso por outra cópia do sistema."},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,9 @@
 #include "store/data_files.h"
 #include "store/failure_text.h"
 #include "ui/acertahora.h"
+#include "ui/configurapainel.h"
 #include "ui/fonts.h"
+#include "ui/infopainel.h"
 #include "ui/painel.h"
 #include "ui/weekday.h"
 
@@ -134,6 +136,8 @@ Screens defaultScreens()
     all.PAINEL = PAINEL;
     all.ACERTAHORA = ACERTAHORA;
     all.ZERARPAINEL = ZERARPAINEL;
+    all.CONFIGURAPAINEL = CONFIGURAPAINEL;
+    all.INFOPAINEL = INFOPAINEL;
     return all;
 }
 

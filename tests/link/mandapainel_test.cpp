@@ -5,17 +5,12 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 #include "store/data_files.h"
+#include "tests/net/tcp_listener.h"
 #include "tests/store/data_dir.h"
 #include "tests/support/gui_box_answerer.h"
 #include "tests/support/pty.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -36,62 +31,6 @@ std::string padded(std::string text)
     text.resize(lnk::kTextWidth, ' ');
     return text;
 }
-
-// A TCP listener on 127.0.0.1. The configuration holds the port in two
-// digits, so the listener takes the first free port from 1 to 99 (port 0
-// would give an ephemeral port the field cannot hold).
-class LowPortListener {
-public:
-    LowPortListener()
-    {
-        for (int port = 1; port < 100 && m_fd < 0; ++port) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0) {
-                m_fd = fd;
-                m_port = port;
-            } else {
-                ::close(fd);
-            }
-        }
-    }
-    ~LowPortListener()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool ok() const { return m_fd >= 0; }
-    int port() const { return m_port; }
-
-    // Everything the next connection sends until it closes.
-    std::string receive()
-    {
-        pollfd p{m_fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) != 1)
-            return "(no connection)";
-        const int c = ::accept(m_fd, nullptr, nullptr);
-        std::string data;
-        char buf[512];
-        for (;;) {
-            pollfd q{c, POLLIN, 0};
-            if (::poll(&q, 1, 5000) != 1)
-                break;
-            const ssize_t n = ::read(c, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            data.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(c);
-        return data;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 class MandaPainel : public ::testing::Test {
 protected:
@@ -303,7 +242,7 @@ TEST_F(MandaPainel, DeletedLinesOnlyGiveTheEmptyFrame)
 
 TEST_F(MandaPainel, WithoutSerialTheFrameGoesOverTcpWithTheReportFlag)
 {
-    LowPortListener listener;
+    net_test::LowPortListener listener;
     if (!listener.ok())
         GTEST_SKIP() << "no port from 1 to 99 free on 127.0.0.1 (or binding them is not allowed)";
     testsupport::PseudoTerminal pty;

@@ -105,6 +105,58 @@ private:
     Fd m_fd;
 };
 
+// A listener on 127.0.0.1 for a port the configuration can hold: it keeps
+// the port in two digits, so the listener takes the first free port from 1
+// to 99 (port 0 would give an ephemeral port the field cannot hold). Binding
+// them needs privileges: ok() says whether it worked.
+class LowPortListener {
+public:
+    LowPortListener()
+    {
+        for (std::uint16_t port = 1; port < 100 && m_fd.get() < 0; ++port) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0) {
+                m_fd.reset(fd);
+                m_port = port;
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+    bool ok() const { return m_fd.get() >= 0; }
+    int port() const { return m_port; }
+
+    // Everything the next connection sends until it closes; "(no
+    // connection)" when none comes within 5 s.
+    std::string receive()
+    {
+        pollfd p{m_fd.get(), POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1)
+            return "(no connection)";
+        const Fd c(::accept(m_fd.get(), nullptr, nullptr));
+        std::string data;
+        char buf[512];
+        for (;;) {
+            pollfd q{c.get(), POLLIN, 0};
+            if (::poll(&q, 1, 5000) != 1)
+                break;
+            const ssize_t n = ::read(c.get(), buf, sizeof buf);
+            if (n <= 0)
+                break;
+            data.append(buf, static_cast<std::size_t>(n));
+        }
+        return data;
+    }
+
+private:
+    Fd m_fd;
+    int m_port = 0;
+};
+
 // A port on 127.0.0.1 that refuses connections: bound, never listening, and
 // held for as long as the object lives, so no other test can take it.
 class RefusingPort {

@@ -25,8 +25,8 @@ constexpr std::string_view kNotice =
 enum class Kind { Label, Notice, Button };
 
 // One control after the header band, in control units. Labels are black on
-// white; the notice is black on button face in the dialog's font; the button
-// has the dialog's colours and font. A null font is the dialog's.
+// white in their own font; the notice is black on button face in the
+// dialog's font; the button has the dialog's colours and font.
 struct Control {
     Kind kind;
     std::string_view objectName;
@@ -35,7 +35,7 @@ struct Control {
     int col;
     int width;
     int height;
-    const kit::TFont* const* font = nullptr;
+    const kit::TFont* const* font = nullptr; // labels only; the program's fonts are made at start-up
 };
 
 // The first three stand in the header band, in place of an explanation.
@@ -52,13 +52,19 @@ void buildControls(kit::TDialog& dialog, InfoPainelContext& ctx)
 {
     ctx.OINFOPAINEL = &dialog;
     for (const Control& c : kControls) {
-        kit::TControl* control = nullptr;
         switch (c.kind) {
-        case Kind::Label:
-            control = new kit::TLabel(&dialog, c.objectName, c.row, c.col, std::string(c.text),
-                                      c.width, c.height);
-            control->setColors(kit::kBlack, kit::kWhite);
+        case Kind::Label: {
+            auto* label = new kit::TLabel(&dialog, c.objectName, c.row, c.col,
+                                          std::string(c.text), c.width, c.height);
+            label->setColors(kit::kBlack, kit::kWhite);
+            if (*c.font != nullptr) {
+                label->useFont(**c.font);
+            }
+            // Each holds one line; the system's full name is wider than its
+            // box in this system's faces, and would lose its last word.
+            label->widenToText();
             break;
+        }
         case Kind::Notice: {
             // Shown from CTEXTO and never written back into it.
             auto* notice = new kit::TMultiGet(
@@ -67,16 +73,12 @@ void buildControls(kit::TDialog& dialog, InfoPainelContext& ctx)
             notice->setReadOnlyField(true);
             notice->setTabStop(false);
             notice->setColors(kit::kBlack, kit::GetSysColor(kit::COLOR_BTNFACE));
-            control = notice;
             break;
         }
         case Kind::Button:
-            control = new kit::TPushButton(&dialog, c.objectName, c.row, c.col, c.width, c.height,
-                                           std::string(c.text), [&dialog] { dialog.end(); });
+            new kit::TPushButton(&dialog, c.objectName, c.row, c.col, c.width, c.height,
+                                 std::string(c.text), [&dialog] { dialog.end(); });
             break;
-        }
-        if (c.font != nullptr && *c.font != nullptr) {
-            control->useFont(**c.font);
         }
     }
 }

@@ -59,6 +59,14 @@ void TLabel::setBorder(bool border)
     setLineWidth(1);
 }
 
+void TLabel::widenToText()
+{
+    const int needed = fontMetrics().horizontalAdvance(QLabel::text()) + 2 * frameWidth()
+                       + 2 * margin();
+    if (needed > width())
+        resize(needed, height());
+}
+
 void TLabel::refresh()
 {
     if (!m_value)

@@ -29,6 +29,11 @@ public:
     void setText(const std::string& text);
     [[nodiscard]] std::string text() const;
     void setBorder(bool border);
+    // Widens a label of one line to its text's width when that is wider than
+    // its box, so that no word wraps out of sight; it never narrows, and the
+    // height stays. Faces on this system can be wider than the ones a
+    // layout was drawn for.
+    void widenToText();
 
     void refresh() override;
     [[nodiscard]] bool acceptsFocus() const override { return false; }

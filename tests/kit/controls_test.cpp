@@ -299,4 +299,21 @@ TEST(Label, FitsItsTextOrWrapsInsideItsSize)
     EXPECT_FALSE(fits->focusPolicy() & Qt::TabFocus);
 }
 
+TEST(Label, WidensToItsOneLineTextButNeverNarrows)
+{
+    auto dlg = makeDialog();
+    auto* narrow = new kit::TLabel(dlg.get(), "narrow", 10, 5, "Sistema Gerenciador de Painel Eletronico",
+                                   30, 7);
+    auto* wide = new kit::TLabel(dlg.get(), "wide", 20, 5, "Porta", 60, 7);
+    narrow->widenToText();
+    wide->widenToText();
+    const QFontMetrics metrics(narrow->font());
+    EXPECT_GE(narrow->width(), metrics.horizontalAdvance(narrow->QLabel::text()));
+    EXPECT_EQ(narrow->height(), 14);
+    EXPECT_EQ(narrow->pos(), QPoint(10, 20));
+    EXPECT_EQ(wide->size(), QSize(120, 14));
+    // At its new width the text takes one line: the whole of it is in sight.
+    EXPECT_EQ(narrow->heightForWidth(narrow->width()), metrics.height());
+}
+
 } // namespace

@@ -69,6 +69,8 @@ TEST_F(InfoPainelTest, TheBandNamesTheProductTheSystemAndTheRevision)
             EXPECT_EQ(label->font().bold(), c.bold);
             EXPECT_EQ(label->textColor(), kit::kBlack);
             EXPECT_EQ(label->backgroundColor(), kit::kWhite);
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(c.text))
+                << "the whole text on its one line";
         }
         EXPECT_EQ(notice(d)->textColor(), kit::kBlack);
         EXPECT_EQ(notice(d)->backgroundColor(), kit::GetSysColor(kit::COLOR_BTNFACE));

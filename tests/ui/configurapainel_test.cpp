@@ -402,74 +402,46 @@ TEST_F(ConfiguraPainelTest, ValueTypedInTheFocusedFieldIsSavedByConfirmar)
     EXPECT_EQ(fieldBytes("BytesPnl"), "  750");
 }
 
-TEST_F(ConfiguraPainelTest, AddressIsUpperCasedAndNotValidatedAndTheFirstKeyReplacesIt)
-{
-    struct Case {
-        std::string_view name;
-        const char* typed;
-        std::string stored; // Windows-1252
-    };
-    const Case cases[] = {
-        {"letters and an accent", "abc.xyz.\xC3\xA7\xC3\xA9", "ABC.XYZ.\xC7\xC9     "},
-        {"the first key replaces the old address", "x", "X              "},
-        {"blanks, malformed", "1.2..300 zz", "1.2..300 ZZ    "},
-    };
-    seed({{"endTCPIP", "192.168.000.001"}, {"vaicomm", {}, 0, false}, {"vaiTCPIP", {}, 0, true}});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        testgui::BoxAnswerer boxes; // no box may come
-        ASSERT_TRUE(run([&](kit::TDialog& d) {
-            typeInto(d, "endtcpip_get", c.typed);
-            clickOn(d, "confirmar_button");
-        }));
-        EXPECT_EQ(fieldBytes("endTCPIP"), c.stored);
-        EXPECT_TRUE(boxes.records().empty());
-    }
-}
-
-TEST_F(ConfiguraPainelTest, OneLetterFieldsTakeAccentedLettersAsCapitals)
-{
-    ASSERT_TRUE(run([](kit::TDialog& d) {
-        typeInto(d, "finalcod_get", "\xC3\xA9");  // é
-        typeInto(d, "velocidr_get", "\xC3\xA3");  // ã
-        typeInto(d, "velocidm_get", "\xC3\xA7");  // ç
-        typeInto(d, "velocidl_get", "a");
-        typeInto(d, "pausacod_get", "\xC3\xBC");  // ü has no capital here
-        clickOn(d, "confirmar_button");
-    }));
-    EXPECT_EQ(fieldBytes("finalcod"), "\xC9");
-    EXPECT_EQ(fieldBytes("velocidR"), "\xC3");
-    EXPECT_EQ(fieldBytes("velocidM"), "\xC7");
-    EXPECT_EQ(fieldBytes("velocidL"), "A");
-    EXPECT_EQ(fieldBytes("pausacod"), "\xFC");
-}
-
-TEST_F(ConfiguraPainelTest, DigitFieldsTakeOnlyTheDigitsTheirFieldsHold)
+TEST_F(ConfiguraPainelTest, TypedValuesAreStoredAsTheMasksTakeThem)
 {
     struct Case {
         std::string_view name;
         const char* get;
         std::string_view field;
-        const char* typed;
-        std::string stored;
+        const char* typed; // UTF-8
+        std::string stored; // Windows-1252
     };
     const Case cases[] = {
+        {"address: the first key replaces the old one", "endtcpip_get", "endTCPIP", "x",
+         "X              "},
+        {"address upper-cased, accents too", "endtcpip_get", "endTCPIP", "abc.xyz.\xC3\xA7\xC3\xA9",
+         "ABC.XYZ.\xC7\xC9     "},
+        {"address with blanks, not validated", "endtcpip_get", "endTCPIP", "1.2..300 zz",
+         "1.2..300 ZZ    "},
+        {"end code \xC3\xA9", "finalcod_get", "finalcod", "\xC3\xA9", "\xC9"},
+        {"fast \xC3\xA3", "velocidr_get", "velocidR", "\xC3\xA3", "\xC3"},
+        {"medium \xC3\xA7", "velocidm_get", "velocidM", "\xC3\xA7", "\xC7"},
+        {"slow a", "velocidl_get", "velocidL", "a", "A"},
+        {"pause \xC3\xBC, which has no capital here", "pausacod_get", "pausacod", "\xC3\xBC", "\xFC"},
         {"Bytes Total, five digits", "bytespnl_get", "BytesPnl", "123456", "12345"},
         {"Caracter por linha, two digits", "tambytes_get", "tambytes", "987", "98"},
         {"Quantidade Linhas, one digit", "qtdlinha_get", "qtdlinha", "45", "4"},
         {"port digit", "portacom_get", "portacom", "37", "3"},
         {"TCP port, two digits", "nportaip_get", "nPortaIP", "123", "12"},
-        {"no letters", "bytespnl_get", "BytesPnl", "9a8", "   98"},
+        {"no letters in a number", "bytespnl_get", "BytesPnl", "9a8", "   98"},
     };
+    seed({{"endTCPIP", "192.168.000.001"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        testgui::BoxAnswerer boxes; // no box may come
         ASSERT_TRUE(run([&](kit::TDialog& d) {
-            if (std::string_view(c.get) == "nportaip_get")
-                clickOn(d, "vaitcpip_check");
+            const bool tcp = c.field == "endTCPIP" || c.field == "nPortaIP";
+            clickOn(d, tcp ? "vaitcpip_check" : "vaicomm_check");
             typeInto(d, c.get, c.typed);
             clickOn(d, "confirmar_button");
         }));
         EXPECT_EQ(fieldBytes(c.field), c.stored);
+        EXPECT_TRUE(boxes.records().empty());
     }
 }
 

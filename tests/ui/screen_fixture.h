@@ -1,19 +1,13 @@
 #pragma once
 
-#include "platform/dbf/workspace.h"
 #include "platform/kit/dialog.h"
 #include "platform/kit/menu.h"
-#include "platform/kit/window.h"
-#include "store/data_files.h"
 #include "tests/ui/lmr_fixture.h"
-#include "ui/fonts.h"
 #include "ui/lmr.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -25,38 +19,11 @@
 
 namespace screentest {
 
-// A screen as start-up leaves the program for it: the data files made, the
-// fonts, the screen width and a main window OWND to own the dialogs, in a
-// fresh working folder.
-class ScreenTest : public lmrtest::WorkingFolder {
+// A screen as start-up leaves the program for it (the data files, the fonts,
+// the screen width and a main window to own its dialog), and the ways a test
+// opens and drives the screen.
+class ScreenTest : public lmrtest::DialogOwner {
 protected:
-    void SetUp() override
-    {
-        lmrtest::WorkingFolder::SetUp();
-        ASSERT_TRUE(store::VERARQ().ok());
-    }
-
-    void TearDown() override
-    {
-        (void)dbf::workspace().closeAll();
-        m_main.reset();
-        ui::OWND = nullptr;
-        lmrtest::WorkingFolder::TearDown();
-    }
-
-    void startProgram()
-    {
-        ui::PFONTES();
-        ui::PVIDEO = QGuiApplication::primaryScreen()->geometry().width();
-        kit::WindowOptions options;
-        options.bottom = 550;
-        options.right = 750;
-        options.title = "main";
-        m_main = std::make_unique<kit::TWindow>(options);
-        m_main->show();
-        ui::OWND = m_main.get();
-    }
-
     // Runs a screen's routine. Once its dialog (`dialogName`) is on the screen
     // and active, `whileOpen` drives it; the dialog is then ended if it is
     // still open. A dialog that has not come within 15 s is not waited for.
@@ -104,8 +71,6 @@ protected:
         return item != nullptr
                && runScreen([item] { item->trigger(); }, dialogName, [](kit::TDialog&) {});
     }
-
-    std::unique_ptr<kit::TWindow> m_main;
 };
 
 // The named child of a dialog; a test failure when there is none.

@@ -139,8 +139,8 @@ std::string takeRecord(Context& ctx)
     // halfway would leave the fields before it changed in the record buffer.
     for (const RecordField& field : kRecord) {
         if (cfg->fieldIndex(field.name) < 0) {
-            return openFailure("O arquivo não é uma tabela de configuração: falta o campo "
-                               + std::string(field.name) + ".");
+            return openFailure("O arquivo não é uma tabela de configuração: falta o campo " +
+                               std::string(field.name) + ".");
         }
     }
     if (cfg->recCount() < 1) {

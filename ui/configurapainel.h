@@ -4,7 +4,7 @@
 
 namespace kit {
 class TDialog;
-}
+} // namespace kit
 
 // The set-up dialog: the operator edits configuration record 1 (the table
 // CFG): the panel sizes, the command letters, the serial port digit, the
@@ -24,19 +24,19 @@ namespace ui {
 // always equal the states of the two check boxes. The dialog is null before
 // it is built and after it has ended.
 struct ConfiguraPainelContext {
-    double CVAR01 = 0;    // BytesPnl: total bytes of a panel
-    std::string CVAR02;   // portacom: the digit of the serial port
-    double CVAR03 = 0;    // qtdlinha: number of lines
-    double CVAR04 = 0;    // tambytes: page width in characters
-    std::string CVAR05;   // finalcod: end code
-    std::string CVAR06;   // velocidR: speed letter for "fast"
-    std::string CVAR07;   // velocidM: speed letter for "medium"
-    std::string CVAR08;   // velocidL: speed letter for "slow"
-    std::string CVAR09;   // pausacod: pause letter
-    std::string CVAR10;   // endTCPIP: the panels' IPv4 address, 15 characters
-    double CVAR11 = 0;    // nPortaIP: the panels' TCP port
-    bool CVAR12 = false;  // vaicomm: true sends through the serial port
-    bool CVAR13 = false;  // vaiTCPIP: state of the TCP/IP check box
+    double CVAR01 = 0;   // BytesPnl: total bytes of a panel
+    std::string CVAR02;  // portacom: the digit of the serial port
+    double CVAR03 = 0;   // qtdlinha: number of lines
+    double CVAR04 = 0;   // tambytes: page width in characters
+    std::string CVAR05;  // finalcod: end code
+    std::string CVAR06;  // velocidR: speed letter for "fast"
+    std::string CVAR07;  // velocidM: speed letter for "medium"
+    std::string CVAR08;  // velocidL: speed letter for "slow"
+    std::string CVAR09;  // pausacod: pause letter
+    std::string CVAR10;  // endTCPIP: the panels' IPv4 address, 15 characters
+    double CVAR11 = 0;   // nPortaIP: the panels' TCP port
+    bool CVAR12 = false; // vaicomm: true sends through the serial port
+    bool CVAR13 = false; // vaiTCPIP: state of the TCP/IP check box
     bool WCOM = false;
     bool WTCP = false;
     kit::TDialog* OCONFIGURAPAINEL = nullptr;

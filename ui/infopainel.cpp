@@ -35,7 +35,8 @@ struct Control {
     int col;
     int width;
     int height;
-    const kit::TFont* const* font = nullptr; // labels only; the program's fonts are made at start-up
+    const kit::TFont* const* font =
+        nullptr; // labels only; the program's fonts are made at start-up
 };
 
 // The first three stand in the header band, in place of an explanation.
@@ -54,8 +55,8 @@ void buildControls(kit::TDialog& dialog, InfoPainelContext& ctx)
     for (const Control& c : kControls) {
         switch (c.kind) {
         case Kind::Label: {
-            auto* label = new kit::TLabel(&dialog, c.objectName, c.row, c.col,
-                                          std::string(c.text), c.width, c.height);
+            auto* label = new kit::TLabel(&dialog, c.objectName, c.row, c.col, std::string(c.text),
+                                          c.width, c.height);
             label->setColors(kit::kBlack, kit::kWhite);
             if (*c.font != nullptr) {
                 label->useFont(**c.font);
@@ -67,9 +68,10 @@ void buildControls(kit::TDialog& dialog, InfoPainelContext& ctx)
         }
         case Kind::Notice: {
             // Shown from CTEXTO and never written back into it.
-            auto* notice = new kit::TMultiGet(
-                &dialog, c.objectName, c.row, c.col, c.width, c.height,
-                kit::Binding<std::string>([&ctx] { return ctx.CTEXTO; }, [](const std::string&) {}));
+            auto* notice =
+                new kit::TMultiGet(&dialog, c.objectName, c.row, c.col, c.width, c.height,
+                                   kit::Binding<std::string>([&ctx] { return ctx.CTEXTO; },
+                                                             [](const std::string&) {}));
             notice->setReadOnlyField(true);
             notice->setTabStop(false);
             notice->setColors(kit::kBlack, kit::GetSysColor(kit::COLOR_BTNFACE));

@@ -8,7 +8,6 @@
 #include "platform/dbf/workspace.h"
 #include "platform/kit/check_box.h"
 #include "platform/kit/dialog.h"
-#include "platform/kit/font.h"
 #include "platform/kit/get.h"
 #include "platform/kit/push_button.h"
 #include "store/data_files.h"
@@ -32,7 +31,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,7 +44,6 @@ using storetest::writeFile;
 
 const QString kDialog = QStringLiteral("configurapainel_dialog");
 
-
 // Where each field stands in the record bytes (after the deletion flag).
 struct FieldPlace {
     std::string_view name;
@@ -54,16 +51,16 @@ struct FieldPlace {
     std::size_t width;
 };
 constexpr FieldPlace kPlaces[] = {
-    {"BytesPnl", 1, 5}, {"portacom", 6, 1},  {"qtdlinha", 7, 1},  {"tambytes", 8, 2},
-    {"finalcod", 10, 1}, {"velocidR", 11, 1}, {"velocidM", 12, 1}, {"velocidL", 13, 1},
+    {"BytesPnl", 1, 5},  {"portacom", 6, 1},   {"qtdlinha", 7, 1},  {"tambytes", 8, 2},
+    {"finalcod", 10, 1}, {"velocidR", 11, 1},  {"velocidM", 12, 1}, {"velocidL", 13, 1},
     {"pausacod", 14, 1}, {"endTCPIP", 15, 15}, {"nPortaIP", 30, 2}, {"vaicomm", 32, 1},
     {"vaiTCPIP", 33, 1},
 };
 
 std::size_t le16(const std::string& bytes, std::size_t at)
 {
-    return std::size_t(static_cast<unsigned char>(bytes[at]))
-           | std::size_t(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    return std::size_t(static_cast<unsigned char>(bytes[at])) |
+           std::size_t(static_cast<unsigned char>(bytes[at + 1])) << 8;
 }
 
 // Record 1 of the configuration file, read from the disk.
@@ -86,8 +83,8 @@ std::string fieldBytes(std::string_view name)
     return {};
 }
 
-// Puts bytes straight into record 1 of the closed configuration file, and
-// the date of last update into the header.
+// Puts a field's bytes straight into record 1 of the closed configuration
+// file.
 void patchFile(std::string_view name, const std::string& bytes)
 {
     std::string file = readFile(store::D00CFG);
@@ -273,11 +270,11 @@ TEST_F(ConfiguraPainelTest, DefaultRecordOpensOnTheSerialPortWithItsValues)
             order.push_back(d.focusedControl()->widget()->objectName().toStdString());
             kittest::key(d, Qt::Key_Tab);
         }
-        EXPECT_EQ(order, (std::vector<std::string>{
-                             "bytespnl_get", "qtdlinha_get", "tambytes_get", "finalcod_get",
-                             "velocidr_get", "velocidm_get", "velocidl_get", "pausacod_get",
-                             "vaicomm_check", "portacom_get", "vaitcpip_check",
-                             "confirmar_button", "sair_button"}));
+        EXPECT_EQ(order, (std::vector<std::string>{"bytespnl_get", "qtdlinha_get", "tambytes_get",
+                                                   "finalcod_get", "velocidr_get", "velocidm_get",
+                                                   "velocidl_get", "pausacod_get", "vaicomm_check",
+                                                   "portacom_get", "vaitcpip_check",
+                                                   "confirmar_button", "sair_button"}));
     }));
     EXPECT_FALSE(dbf::workspace().isOpen("CFG"));
 }
@@ -355,8 +352,9 @@ TEST_F(ConfiguraPainelTest, SairAndTheCloseBoxAfterEditsLeaveEveryFileAsItWas)
         std::string_view name;
         End end;
     };
-    const Case cases[] = {
-        {"Sair", End::Sair}, {"close box", End::CloseBox}, {"Esc on a check box", End::EscOnACheckBox}};
+    const Case cases[] = {{"Sair", End::Sair},
+                          {"close box", End::CloseBox},
+                          {"Esc on a check box", End::EscOnACheckBox}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto files = storetest::snapshot("ARQUIVOS");
@@ -408,7 +406,7 @@ TEST_F(ConfiguraPainelTest, TypedValuesAreStoredAsTheMasksTakeThem)
         std::string_view name;
         const char* get;
         std::string_view field;
-        const char* typed; // UTF-8
+        const char* typed;  // UTF-8
         std::string stored; // Windows-1252
     };
     const Case cases[] = {
@@ -422,7 +420,8 @@ TEST_F(ConfiguraPainelTest, TypedValuesAreStoredAsTheMasksTakeThem)
         {"fast \xC3\xA3", "velocidr_get", "velocidR", "\xC3\xA3", "\xC3"},
         {"medium \xC3\xA7", "velocidm_get", "velocidM", "\xC3\xA7", "\xC7"},
         {"slow a", "velocidl_get", "velocidL", "a", "A"},
-        {"pause \xC3\xBC, which has no capital here", "pausacod_get", "pausacod", "\xC3\xBC", "\xFC"},
+        {"pause \xC3\xBC, which has no capital here", "pausacod_get", "pausacod", "\xC3\xBC",
+         "\xFC"},
         {"Bytes Total, five digits", "bytespnl_get", "BytesPnl", "123456", "12345"},
         {"Caracter por linha, two digits", "tambytes_get", "tambytes", "987", "98"},
         {"Quantidade Linhas, one digit", "qtdlinha_get", "qtdlinha", "45", "4"},
@@ -447,7 +446,9 @@ TEST_F(ConfiguraPainelTest, TypedValuesAreStoredAsTheMasksTakeThem)
 
 TEST_F(ConfiguraPainelTest, SwitchingToSerialKeepsTheAddressAndPortInTheRecord)
 {
-    seed({{"endTCPIP", "10.20.30.40"}, {"nPortaIP", {}, 77}, {"vaicomm", {}, 0, false},
+    seed({{"endTCPIP", "10.20.30.40"},
+          {"nPortaIP", {}, 77},
+          {"vaicomm", {}, 0, false},
           {"vaiTCPIP", {}, 0, true}});
     ASSERT_TRUE(run([](kit::TDialog& d) {
         EXPECT_EQ(transport(d), kTcp);
@@ -495,7 +496,8 @@ TEST_F(ConfiguraPainelTest, ConfigurationTableThatCannotBeUsedGivesAStopBoxAndNo
     };
     std::unique_ptr<dbf::Workspace> otherCopy;
     const Case cases[] = {
-        {"missing", [] { std::filesystem::remove(store::D00CFG); }, "O arquivo não foi encontrado."},
+        {"missing", [] { std::filesystem::remove(store::D00CFG); },
+         "O arquivo não foi encontrado."},
         {"held by another copy",
          [&] {
              otherCopy = std::make_unique<dbf::Workspace>();
@@ -530,9 +532,11 @@ TEST_F(ConfiguraPainelTest, ConfigurationTableThatCannotBeUsedGivesAStopBoxAndNo
         const testgui::BoxRecord& stop = boxes.records()[0];
         EXPECT_EQ(stop.icon, QMessageBox::Critical);
         EXPECT_EQ(stop.title, QStringLiteral(" Atenção "));
-        const QString head = QStringLiteral("Não foi possível abrir o arquivo ARQUIVOS/ARQCFG.SYS\r\n");
+        const QString head =
+            QStringLiteral("Não foi possível abrir o arquivo ARQUIVOS/ARQCFG.SYS\r\n");
         EXPECT_TRUE(stop.text.startsWith(head)) << stop.text.toStdString();
-        EXPECT_TRUE(stop.text.contains(QString::fromStdString(c.reason))) << stop.text.toStdString();
+        EXPECT_TRUE(stop.text.contains(QString::fromStdString(c.reason)))
+            << stop.text.toStdString();
         EXPECT_EQ(storetest::snapshot("ARQUIVOS"), files);
         EXPECT_FALSE(dbf::workspace().isOpen("CFG"));
         otherCopy.reset();
@@ -542,9 +546,8 @@ TEST_F(ConfiguraPainelTest, ConfigurationTableThatCannotBeUsedGivesAStopBoxAndNo
 TEST_F(ConfiguraPainelTest, AFailedSaveIsToldAndTheDialogKeepsTheValues)
 {
     bool failWrites = true;
-    dbf::io::setFaultHook([&](dbf::io::Op op, const std::string&) {
-        return failWrites && op == dbf::io::Op::Write;
-    });
+    dbf::io::setFaultHook(
+        [&](dbf::io::Op op, const std::string&) { return failWrites && op == dbf::io::Op::Write; });
     testgui::BoxAnswerer boxes;
     boxes.answer(QMessageBox::Ok);
     bool openAfterFailure = false;
@@ -561,9 +564,9 @@ TEST_F(ConfiguraPainelTest, AFailedSaveIsToldAndTheDialogKeepsTheValues)
     ASSERT_EQ(boxes.records().size(), 1u);
     EXPECT_EQ(boxes.records()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.records()[0].title, QStringLiteral(" Atenção "));
-    EXPECT_TRUE(boxes.records()[0].text.startsWith(QStringLiteral(
-        "Não foi possível gravar a configuração no arquivo ARQUIVOS/ARQCFG.SYS\r\n"
-        "Erro de leitura ou gravação no disco.")))
+    EXPECT_TRUE(boxes.records()[0].text.startsWith(
+        QStringLiteral("Não foi possível gravar a configuração no arquivo ARQUIVOS/ARQCFG.SYS\r\n"
+                       "Erro de leitura ou gravação no disco.")))
         << boxes.records()[0].text.toStdString();
     EXPECT_EQ(fieldBytes("BytesPnl"), "  321");
 }

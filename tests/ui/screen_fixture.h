@@ -68,8 +68,8 @@ protected:
                 item = action;
         }
         EXPECT_NE(item, nullptr) << caption.toStdString();
-        return item != nullptr
-               && runScreen([item] { item->trigger(); }, dialogName, [](kit::TDialog&) {});
+        return item != nullptr &&
+               runScreen([item] { item->trigger(); }, dialogName, [](kit::TDialog&) {});
     }
 };
 

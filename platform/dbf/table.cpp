@@ -179,6 +179,8 @@ Status Table::Impl::flushOrder()
     Order& o = *order;
     if (!o.dirty && !tableWritten && !o.unsynced)
         return {};
+    if (o.loaded)
+        addPendingKeys(); // an order never read needs only its stamp
     cdx::Stamp stamp;
     const bool canStamp = stampable(stamp);
     Status st;
@@ -309,14 +311,6 @@ std::size_t Table::Impl::orderPosition(std::uint32_t n)
     const cdx::Entry probe{keyOf(n), n};
     positionHint = static_cast<std::size_t>(std::lower_bound(entries.begin(), entries.end(), probe) - entries.begin());
     return positionHint;
-}
-
-void Table::Impl::orderInsert(std::uint32_t n)
-{
-    cdx::Entry entry{keyOf(n), n};
-    auto it = std::lower_bound(order->entries.begin(), order->entries.end(), entry);
-    order->entries.insert(it, std::move(entry));
-    order->dirty = true;
 }
 
 // Moves the entry over the few places it usually travels instead of erasing
@@ -489,7 +483,8 @@ Status Table::Impl::fieldForWrite(std::string_view name, FieldType type, int& in
 Status Table::Impl::storeField(int index, const std::string& bytes)
 {
     const format::Field& f = layout.fields[static_cast<std::size_t>(index)];
-    const bool keyChanges = order && order->keyField == index;
+    // A record appended since the order was last needed has no key in it yet.
+    const bool keyChanges = order && order->keyField == index && !(order->pendingFrom && recNo >= order->pendingFrom);
     if (keyChanges)
         needOrder();
     std::string oldKey;
@@ -658,7 +653,7 @@ Status Table::append()
     if (d.count == 0xFFFFFFFFu - 1)
         return Status(Error::BadArgument, d.path + ": the table is full");
     d.topPending = false;
-    if (d.order)
+    if (d.order && !d.order->loaded)
         d.needOrder();
     d.reserve(d.count + 1);
     std::memcpy(d.records.get() + static_cast<std::size_t>(d.count) * d.layout.recordLength, d.blank.data(), d.layout.recordLength);
@@ -667,8 +662,13 @@ Status Table::append()
     d.recNo = d.count;
     d.eof = d.bof = false;
     d.markChanged(d.count);
-    if (d.order)
-        d.orderInsert(d.count);
+    // Its key joins the order when the order is next needed, so a run of
+    // appends costs no search and no shift of the order each.
+    if (d.order) {
+        if (d.order->pendingFrom == 0)
+            d.order->pendingFrom = d.count;
+        d.order->dirty = true;
+    }
     return {};
 }
 

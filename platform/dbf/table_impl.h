@@ -56,6 +56,7 @@ struct Order {
     int keyField = -1;
     std::vector<cdx::Entry> entries;
     bool loaded = false;  // entries hold the order
+    std::uint32_t pendingFrom = 0; // records from this one on have no key in entries yet (0: none)
     cdx::Stamp stamp;     // as the file holds it (its tree checksum is the file's)
     bool stamped = false; // the file holds a stamp that describes the table on disk
     bool descending = false;
@@ -132,14 +133,14 @@ struct Table::Impl {
     // Reads the header of an index file's first order into `order` and checks
     // that this engine can keep it for this table.
     Status readOrderHeader(std::span<const std::uint8_t> bytes, Order& order) const;
-    void needOrder();     // the attached order's keys, read or rebuilt
+    void needOrder();     // the attached order's keys, read or rebuilt, with every record's
+    void addPendingKeys();
     void reindex();       // the order from the table's records
     void rebuildOrder();  // the same for an order found not to be the table's (orderRebuilt())
 
     std::string keyOf(std::uint32_t n) const;
     std::vector<cdx::Entry> buildEntries(const IndexProgress* progress, bool& stopped) const;
     std::size_t orderPosition(std::uint32_t n); // index of record n's entry
-    void orderInsert(std::uint32_t n);
     void orderMove(std::uint32_t n, const std::string& oldKey); // record n's key changed
 
     Status moveRecordOrder(long count);

@@ -243,8 +243,12 @@ Status Table::Impl::readOrderHeader(std::span<const std::uint8_t> bytes, Order& 
 // order is the table's own.
 void Table::Impl::needOrder()
 {
-    if (!order || order->loaded)
+    if (!order)
         return;
+    if (order->loaded) {
+        addPendingKeys();
+        return;
+    }
     Order& o = *order;
     std::vector<cdx::Entry> keys;
     std::uint64_t checksum = 0;
@@ -273,12 +277,33 @@ void Table::Impl::needOrder()
     o.loaded = true;
 }
 
+// The keys of the records appended since the order was last needed, sorted
+// among themselves and merged in: at the end, as appends mostly go, without
+// moving a key already there.
+void Table::Impl::addPendingKeys()
+{
+    Order& o = *order;
+    if (o.pendingFrom == 0)
+        return;
+    std::vector<cdx::Entry>& v = o.entries;
+    const std::size_t before = v.size();
+    for (std::uint32_t n = o.pendingFrom; n <= count; ++n)
+        v.push_back({keyOf(n), n});
+    o.pendingFrom = 0;
+    const auto middle = v.begin() + static_cast<std::ptrdiff_t>(before);
+    std::sort(middle, v.end());
+    if (before > 0 && middle != v.end() && *middle < *(middle - 1))
+        std::inplace_merge(v.begin(), middle, v.end());
+    o.dirty = true;
+}
+
 void Table::Impl::reindex()
 {
     bool stopped = false;
     order->entries = buildEntries(nullptr, stopped);
     order->loaded = true;
     order->dirty = true;
+    order->pendingFrom = 0;
     positionHint = 0;
 }
 

@@ -88,6 +88,7 @@ TEST(Model, RandomWalkAgreesWithTheModel)
             const auto anyRecord = [&] { return std::uniform_int_distribution<std::uint32_t>(1, static_cast<std::uint32_t>(model.size()))(rng); };
             const int pos = std::uniform_int_distribution<int>(0, 30)(rng);
             const std::string text = "t" + std::to_string(step);
+            bool reopened = false;
             if (what < 40 || model.empty()) {
                 ASSERT_TRUE(t.append().ok());
                 ASSERT_TRUE(t.putNumber("posicao", pos).ok());
@@ -119,12 +120,20 @@ TEST(Model, RandomWalkAgreesWithTheModel)
                 ASSERT_TRUE(ws.closeAll().ok());
                 ASSERT_TRUE(ws.open("ARQ", path).ok());
                 ASSERT_TRUE(ws.table("ARQ")->attachIndex(index).ok());
-                ASSERT_FALSE(ws.table("ARQ")->orderRebuilt());
+                reopened = true;
             }
+            // Not after every step: changes pile up between two walks, as
+            // several appends do before the order is next needed.
+            if (!reopened && std::uniform_int_distribution<int>(0, 3)(rng) != 0)
+                continue;
             SCOPED_TRACE(step);
             check(*ws.table("ARQ"), model);
             if (HasFatalFailure())
                 return;
+            // Reopened, the files agreed: every key was read and none rebuilt.
+            if (reopened) {
+                ASSERT_FALSE(ws.table("ARQ")->orderRebuilt());
+            }
         }
     }
 }

@@ -326,6 +326,77 @@ void BM_CopyToSendTable(benchmark::State& state)
 }
 BENCHMARK(BM_CopyToSendTable)->Apply(lineSizes);
 
+// Appends to a table with its order attached, as a bulk load makes them:
+// positions rising, or scrambled, one commit at the end. Per append.
+void BM_AppendWithOrder(benchmark::State& state)
+{
+    const std::uint32_t lines = static_cast<std::uint32_t>(state.range(0));
+    const bool scrambled = state.range(1) != 0;
+    std::string templ = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
+    if (!::mkdtemp(templ.data()))
+        std::abort();
+    const fs::path dir = templ;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ec;
+        fs::remove(dir / "T.DBF", ec);
+        fs::remove(dir / "T.CDX", ec);
+        check(dbf::createTable((dir / "T.DBF").string(), kLineFields), state);
+        dbf::Workspace ws;
+        check(ws.open("T", (dir / "T.DBF").string()), state);
+        dbf::Table& t = *ws.table("T");
+        check(t.createIndex((dir / "T.CDX").string(), "posicao"), state);
+        state.ResumeTiming();
+        for (std::uint32_t i = 0; i < lines; ++i) {
+            check(t.append(), state);
+            check(t.putNumber("posicao", scrambled ? (i * 7919u) % 997u : i % 1000u), state);
+            check(t.putText("texto", "linha"), state);
+        }
+        check(t.commit(), state);
+        state.PauseTiming();
+        check(ws.closeAll(), state);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_AppendWithOrder)->Args({40000, 0})->Args({40000, 1})->Unit(benchmark::kMillisecond);
+
+// One line appended and committed to a large table with its order attached:
+// the commit rewrites the order's file whole, which grows with the table.
+void BM_AppendOneAndCommit(benchmark::State& state)
+{
+    const std::uint32_t lines = static_cast<std::uint32_t>(state.range(0));
+    std::string templ = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
+    if (!::mkdtemp(templ.data()))
+        std::abort();
+    const fs::path dir = templ;
+    check(dbf::createTable((dir / "T.DBF").string(), kLineFields), state);
+    dbf::Workspace ws;
+    check(ws.open("T", (dir / "T.DBF").string()), state);
+    dbf::Table& t = *ws.table("T");
+    check(t.createIndex((dir / "T.CDX").string(), "posicao"), state);
+    for (std::uint32_t i = 0; i < lines; ++i) {
+        check(t.append(), state);
+        check(t.putNumber("posicao", (i * 7919u) % 997u), state);
+    }
+    check(t.commit(), state);
+    SyncCounter syncs;
+    syncs.count(true);
+    for (auto _ : state) {
+        check(t.append(), state);
+        check(t.putNumber("posicao", 500), state);
+        check(t.commit(), state);
+    }
+    syncs.count(false);
+    syncs.report(state);
+    check(ws.closeAll(), state);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_AppendOneAndCommit)->Arg(999)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -688,4 +688,37 @@ TEST_F(PainelTest, AFailedWriteIsNamedAndTheListShowsWhatTheFileHolds)
     EXPECT_EQ(readLines(5).size(), 4u);
 }
 
+TEST_F(PainelTest, ALineTableGoneWhileTheEditorIsOpenEndsTheEditorWithBothReasons)
+{
+    startProgram();
+    writeLines(5, kFour);
+    testgui::BoxAnswerer boxes;
+    boxes.answer({QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok});
+    bool ended = false;
+    EXPECT_TRUE(runEditor("Painel 5", [&](Editor& e) {
+        // The table's file is taken away at the first write, which fails.
+        dbf::io::setFaultHook([](dbf::io::Op, const std::string& path) {
+            if (path.find("ARQ005.DBC") == std::string::npos)
+                return false;
+            std::error_code ignored;
+            fs::rename(store::PNL005, store::PNL005 + ".gone", ignored);
+            return true;
+        });
+        e.click("excluir_tudo_button");
+        dbf::io::setFaultHook({});
+        ended = !e.dialog->isVisible();
+    }));
+    EXPECT_TRUE(ended) << "the editor ends: there is no list left to show";
+    ASSERT_EQ(boxes.records().size(), 3u);
+    EXPECT_TRUE(boxes.records()[1].text.startsWith(
+        QStringLiteral("Não foi possível gravar o arquivo ARQUIVOS/ARQ005.DBC do Painel 5.\r\n")));
+    EXPECT_TRUE(boxes.records()[2].text.startsWith(
+        QStringLiteral("Não foi possível abrir o arquivo ARQUIVOS/ARQ005.DBC do Painel 5.\r\n"
+                       "O arquivo não foi encontrado.")))
+        << boxes.records()[2].text.toStdString();
+    EXPECT_FALSE(dbf::workspace().isOpen("ARQ"));
+    fs::rename(store::PNL005 + ".gone", store::PNL005);
+    EXPECT_EQ(readLines(5).size(), 4u) << "the lines are still in the file";
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "store/data_files.h"
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 #include "platform/win/directory.h"
@@ -8,8 +9,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace store {
 
@@ -88,75 +91,71 @@ void note(Result& result, const std::string& file, const dbf::Status& status)
         result.failures.push_back({file, status.code(), status.message()});
 }
 
-// Runs `work` on `path` opened under VERARQ's alias and closes it again,
-// noting every failure.
-template <typename Work>
-void withTable(Result& result, const std::string& path, Work work)
+// Another copy of the program started at the same moment may have made the
+// file a moment earlier: it is there, which is all that was asked.
+void noteCreated(Result& result, const std::string& file, const dbf::Status& status)
 {
-    dbf::Workspace& ws = dbf::workspace();
-    const dbf::Status opened = ws.open(kWorkAlias, path);
-    note(result, path, opened);
-    if (!opened.ok())
-        return;
-    work(*ws.table(kWorkAlias));
-    note(result, path, ws.close(kWorkAlias));
+    if (status.code() != dbf::Error::Exists)
+        note(result, file, status);
 }
 
+dbf::Status writeDefaultRecord(dbf::Table& t)
+{
+    dbf::Status s = t.append();
+    // Stop at the first failing write: the rest would fail the same way.
+    if (s.ok()) s = t.putNumber("BytesPnl", 6000);
+    if (s.ok()) s = t.putText("portacom", "1");
+    if (s.ok()) s = t.putNumber("qtdlinha", 8);
+    if (s.ok()) s = t.putNumber("tambytes", 12);
+    if (s.ok()) s = t.putText("finalcod", "F");
+    if (s.ok()) s = t.putText("velocidR", "R");
+    if (s.ok()) s = t.putText("velocidM", "M");
+    if (s.ok()) s = t.putText("velocidL", "L");
+    if (s.ok()) s = t.putText("pausacod", "P");
+    if (s.ok()) s = t.putLogical("vaicomm", true);
+    if (s.ok()) s = t.putLogical("vaiTCPIP", false);
+    return s;
+}
+
+// The default record is in the file before the file takes its name, so a
+// start cut off at any moment leaves either no configuration table (made
+// again at the next start) or a whole one.
 void createConfiguration(Result& result)
 {
-    const std::size_t failuresBefore = result.failures.size();
-    const dbf::Status created = dbf::createTable(D00CFG, kCfgFields);
-    note(result, D00CFG, created);
-    if (!created.ok())
-        return;
-    withTable(result, D00CFG, [&](dbf::Table& t) {
-        dbf::Status s = t.append();
-        // Stop at the first failing write: the rest would fail the same way.
-        if (s.ok()) s = t.putNumber("BytesPnl", 6000);
-        if (s.ok()) s = t.putText("portacom", "1");
-        if (s.ok()) s = t.putNumber("qtdlinha", 8);
-        if (s.ok()) s = t.putNumber("tambytes", 12);
-        if (s.ok()) s = t.putText("finalcod", "F");
-        if (s.ok()) s = t.putText("velocidR", "R");
-        if (s.ok()) s = t.putText("velocidM", "M");
-        if (s.ok()) s = t.putText("velocidL", "L");
-        if (s.ok()) s = t.putText("pausacod", "P");
-        if (s.ok()) s = t.putLogical("vaicomm", true);
-        if (s.ok()) s = t.putLogical("vaiTCPIP", false);
-        if (s.ok()) s = t.commit();
-        note(result, D00CFG, s);
-    });
-    // A configuration table without its default record would be taken as
-    // complete at the next start: remove it, so that start makes it again.
-    if (result.failures.size() > failuresBefore)
-        std::remove(D00CFG.c_str());
+    noteCreated(result, D00CFG, dbf::createTable(D00CFG, kCfgFields, writeDefaultRecord));
 }
+
+// How long a missing index waits for a line table that another copy of the
+// program holds: a copy started at the same moment builds the same index in
+// a few milliseconds, while a copy at work holds it for good.
+constexpr auto kHeldTableWait = std::chrono::seconds(2);
+constexpr auto kHeldTablePoll = std::chrono::milliseconds(10);
 
 void buildLineIndex(Result& result, const std::string& table, const std::string& index)
 {
-    withTable(result, table, [&](dbf::Table& t) {
-        note(result, index, t.createIndex(index, kLineIndexKey));
-    });
+    dbf::Workspace& ws = dbf::workspace();
+    const auto giveUp = std::chrono::steady_clock::now() + kHeldTableWait;
+    dbf::Status opened = ws.open(kWorkAlias, table);
+    while (opened.code() == dbf::Error::InUse && std::chrono::steady_clock::now() < giveUp) {
+        // The copy that holds it may have built the index meanwhile.
+        if (dbf::fileExists(index))
+            return;
+        std::this_thread::sleep_for(kHeldTablePoll);
+        opened = ws.open(kWorkAlias, table);
+    }
+    note(result, table, opened);
+    if (!opened.ok())
+        return;
+    // Built meanwhile by another copy, from the same table.
+    if (!dbf::fileExists(index))
+        note(result, index, ws.table(kWorkAlias)->createIndex(index, kLineIndexKey));
+    note(result, table, ws.close(kWorkAlias));
 }
 
 bool isDirectory(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-dbf::Error errorOfLastWindowsError(win::DWORD error)
-{
-    switch (error) {
-    case win::ERROR_ACCESS_DENIED:
-    case win::ERROR_WRITE_PROTECT:
-        return dbf::Error::Permission;
-    case win::ERROR_PATH_NOT_FOUND:
-    case win::ERROR_FILE_NOT_FOUND:
-        return dbf::Error::NotFound;
-    default:
-        return dbf::Error::Io;
-    }
 }
 
 } // namespace
@@ -172,10 +171,11 @@ Result VERARQ()
         const win::DWORD error = win::GetLastError();
         const int err = errno;
         if (!isDirectory(dir)) {
-            std::string why = error == win::ERROR_ALREADY_EXISTS
-                                  ? dir + ": the name is taken by a file that is not a folder"
-                                  : dir + ": the folder cannot be created (" + std::strerror(err) + ")";
-            result.failures.push_back({PDIRARQ, errorOfLastWindowsError(error), std::move(why)});
+            const bool taken = error == win::ERROR_ALREADY_EXISTS;
+            std::string why = taken ? dir + ": the name is taken by a file that is not a folder"
+                                    : dir + ": the folder cannot be created (" + std::strerror(err) + ")";
+            result.failures.push_back(
+                {PDIRARQ, taken ? dbf::Error::NotAFolder : dbf::io::errorFromErrno(err), std::move(why)});
             return result;
         }
     }
@@ -184,7 +184,7 @@ Result VERARQ()
         createConfiguration(result);
 
     if (!dbf::fileExists(D00ENV))
-        note(result, D00ENV, dbf::createTable(D00ENV, kEnvFields));
+        noteCreated(result, D00ENV, dbf::createTable(D00ENV, kEnvFields));
 
     for (int panel = 0; panel < kPanelCount; ++panel) {
         const std::string& table = kPanelTables[panel];
@@ -192,10 +192,10 @@ Result VERARQ()
         bool tableCreated = false;
         if (!dbf::fileExists(table)) {
             const dbf::Status created = dbf::createTable(table, kArqFields);
-            note(result, table, created);
-            if (!created.ok())
+            noteCreated(result, table, created);
+            if (!created.ok() && created.code() != dbf::Error::Exists)
                 continue; // no table, no index to build
-            tableCreated = true;
+            tableCreated = created.ok();
         }
         if (tableCreated && dbf::fileExists(index)) {
             // The old index describes records the new, empty table does not

@@ -1,6 +1,8 @@
 #pragma once
 
-// The operator's words for a data file that could not be made or opened.
+// The operator's words for a data file that could not be made, opened or
+// written: one Portuguese sentence per reason, the only texts of this kind
+// that reach a box.
 
 #include "platform/dbf/status.h"
 
@@ -8,8 +10,10 @@
 
 namespace store {
 
-// A Portuguese sentence for an engine failure: what went wrong, then the
-// engine's own account of it (which names the file).
+// A Portuguese sentence saying what happened to the file ("" for success).
+// The box that shows it names the file; the engine's own account, in
+// English, goes to the program's log (the standard error stream) and never
+// into the sentence.
 [[nodiscard]] std::string failureText(const dbf::Status& status);
 
 } // namespace store

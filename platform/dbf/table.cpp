@@ -227,12 +227,12 @@ Status Table::Impl::writeOrderFile()
     // Should the new name be lost to a power cut, the old file left behind
     // disagrees with the table and is rebuilt on the next attach, so the
     // directory needs no sync here.
-    Status st = io::replaceFile(o.path, bytes, nullptr, false);
+    // The new file itself is kept open: opened again by its name, it could
+    // be a link planted in the meantime.
+    int fd = -1;
+    Status st = io::replaceFile(o.path, bytes, &fd, false);
     if (!st.ok())
         return st;
-    const int fd = ::open(o.path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return io::errnoStatus(o.path, "cannot open the index", errno);
     o.fd.reset(fd);
     o.tag.header = cdx::kEncodedTagHeader;
     o.tag.root = format::readLe32(bytes.data() + cdx::kEncodedTagHeader + cdx::kHdrRoot);

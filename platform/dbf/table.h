@@ -99,6 +99,8 @@ public:
 
 private:
     friend class Workspace;
+    friend Status createTable(const std::string& path, const std::vector<FieldDef>& fields,
+                              const std::function<Status(Table&)>& fill);
     struct Impl;
     explicit Table(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;

@@ -58,6 +58,7 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
     if (keyField < 0)
         return Status(Error::NoSuchField, path + ": key expression \"" + expression + "\" names no field of " + d.path);
 
+    io::removeLeftovers(path);
     Order order;
     order.path = path;
     order.keyField = keyField;
@@ -114,11 +115,14 @@ Status Table::attachIndex(const std::string& rawPath, std::string_view keyExpres
     Status st = d.flushOrder();
     if (!st.ok())
         return st;
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); // read; a later write reports the refusal
-    if (fd < 0)
-        return io::errnoStatus(path, "cannot open the index", errno);
+    int fd = -1;
+    st = io::openFile(path, O_RDWR, fd);
+    if (st.code() == Error::Permission) // read; a later write reports the refusal
+        st = io::openFile(path, O_RDONLY, fd);
+    if (!st.ok())
+        return st;
+    // The table is held exclusively, and with it the right to write its index.
+    io::removeLeftovers(path);
     Order order;
     order.path = path;
     order.fd.reset(fd);

@@ -124,12 +124,16 @@ Status Workspace::open(std::string_view alias, const std::string& rawPath)
     d->deletedHidden = &m_impl->deletedHidden;
     d->alias = key;
     d->path = path;
-    d->fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (d->fd < 0)
-        return io::errnoStatus(path, errno == ENOENT ? "no such file" : "cannot open the table", errno);
-    Status st = io::lockExclusive(d->fd, path);
+    Status st = io::openFile(path, O_RDWR, d->fd);
+    if (!st.ok())
+        return st;
+    st = io::lockExclusive(d->fd, path);
     if (st.ok())
         st = stillNamed(d->fd, path);
+    // Held exclusively, the table has no writer but this one: what temporary
+    // files of it remain belong to a run that died.
+    if (st.ok())
+        io::removeLeftovers(path);
     if (st.ok())
         st = d->load();
     if (!st.ok()) {
@@ -187,34 +191,70 @@ Workspace& workspace()
 
 bool fileExists(const std::string& path)
 {
+    // A link counts as a file, also a dangling one: it is reported when it is
+    // opened, never taken as missing and replaced.
     struct stat st {};
-    return ::stat(io::normalizePath(path).c_str(), &st) == 0;
+    return ::lstat(io::normalizePath(path).c_str(), &st) == 0;
 }
 
-Status createTable(const std::string& rawPath, const std::vector<FieldDef>& fields)
+Status createTable(const std::string& rawPath, const std::vector<FieldDef>& fields,
+                   const std::function<Status(Table&)>& fill)
 {
     const std::string path = io::normalizePath(rawPath);
     std::vector<std::uint8_t> bytes;
     Status st = format::encodeNewTable(fields, path, bytes);
     if (!st.ok())
         return st;
-    if (fileExists(path))
-        return Status(Error::BadArgument, path + ": the file exists already");
     // Written whole under a temporary name and linked into place, so that the
-    // table appears complete or not at all and an existing file is never replaced.
-    const std::string temp = path + ".tmp";
-    int fd = -1;
-    st = io::createFile(temp, fd);
-    if (!st.ok())
-        return st;
-    st = io::writeAt(fd, temp, 0, bytes.data(), bytes.size());
-    if (st.ok())
-        st = io::sync(fd, temp);
-    ::close(fd);
-    if (st.ok() && ::link(temp.c_str(), path.c_str()) != 0)
-        st = errno == EEXIST ? Status(Error::BadArgument, path + ": the file exists already")
-                             : io::errnoStatus(path, "cannot create the table", errno);
-    io::removeQuietly(temp);
+    // table appears complete or not at all and an existing file is never
+    // replaced. NotFound: the temporary file lost its name before the link.
+    const auto createFromTemporary = [&]() -> Status {
+        std::string temp;
+        int fd = -1;
+        Status made = io::createTemporary(path, temp, fd);
+        if (!made.ok())
+            return made;
+        made = io::writeAt(fd, temp, 0, bytes.data(), bytes.size());
+        std::unique_ptr<Table> table;
+        if (made.ok() && fill) {
+            static const bool hidden = true;
+            auto d = std::make_unique<Table::Impl>();
+            d->deletedHidden = &hidden;
+            d->path = temp;
+            d->fd = fd;
+            made = d->load();
+            table.reset(new Table(std::move(d)));
+            if (made.ok())
+                made = table->goTop();
+            if (made.ok())
+                made = fill(*table);
+            if (made.ok())
+                made = table->commit();
+        } else if (made.ok()) {
+            made = io::sync(fd, temp);
+        }
+        if (made.ok())
+            made = io::linkInto(temp, path);
+        io::removeQuietly(temp);
+        // The temporary file stays locked, as live, until its name is gone.
+        if (table)
+            (void)table->m_impl->close();
+        else
+            ::close(fd);
+        return made;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (fileExists(path))
+            return Status(Error::Exists, path + ": the file exists already");
+        io::removeLeftovers(path);
+        st = createFromTemporary();
+        // Another copy of the program making the same table at the same
+        // moment can take a new temporary file for a leftover in the instant
+        // before its maker locks it: the next attempt finds the table made,
+        // or makes it.
+        if (st.code() != Error::NotFound)
+            break;
+    }
     if (st.ok())
         io::syncDirectoryOf(path);
     return st;

@@ -3,6 +3,7 @@
 #include "platform/dbf/field.h"
 #include "platform/dbf/status.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@ class Table;
 
 // The open tables of a program, by alias (matched without regard to case).
 // Every table is opened exclusively: while it is open, a second opening of the
-// same file fails, from this process or another (OS locks).
+// same file fails, from this process or another (OS locks). A table or index
+// that is a symbolic link is refused (Error::Link): the engine never writes
+// through one, nor replaces it with a file of its own.
 class Workspace {
 public:
     Workspace();
@@ -41,8 +44,14 @@ private:
 // The program's own work areas.
 Workspace& workspace();
 
+// Whether a file of that name exists; a symbolic link counts, dangling or not.
 bool fileExists(const std::string& path);
-// Creates a new, empty, closed table; fails when the file exists.
-Status createTable(const std::string& path, const std::vector<FieldDef>& fields);
+// Creates a new, closed table; fails with Exists when the name is taken.
+// With `fill`, the new table is handed to it before it takes its name (open
+// under no alias, its path the temporary file's), and what fill appends and
+// assigns is committed first: the table appears with that content or not at
+// all. A failure of fill (or of its commit) leaves no file.
+Status createTable(const std::string& path, const std::vector<FieldDef>& fields,
+                   const std::function<Status(Table&)>& fill = {});
 
 } // namespace dbf

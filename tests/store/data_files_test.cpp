@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -361,28 +366,117 @@ TEST(DataFiles, FailuresNameTheFileAndGoOnWithTheRest)
     EXPECT_FALSE(dbf::workspace().isOpen("VERARQ"));
 }
 
-TEST(DataFiles, ConfigurationWhoseDefaultRecordFailsIsMadeAgainNextStart)
+// Runs `child` in a forked process, which ends with its result; returns the
+// exit status (-1 when it did not exit).
+template <typename F>
+int inChild(F child)
 {
-    WorkDir dir;
-    // The disk fails every change to the configuration table once the empty
-    // table stands, so its default record never reaches the file.
-    dbf::io::setFaultHook([](dbf::io::Op, const std::string& path) {
-        return path.find("ARQCFG.SYS") != std::string::npos && dbf::fileExists(store::D00CFG);
-    });
-    struct Restore {
-        ~Restore() { dbf::io::setFaultHook({}); }
-    } restore;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(child());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
-    const store::Result failed = store::VERARQ();
-    EXPECT_FALSE(failed.ok());
-    EXPECT_FALSE(dbf::fileExists(store::D00CFG)) << "a configuration without its record stayed";
+// The eighteen files of a fresh start in `data`, byte for byte (tables
+// without their date of last update, indexes without their stamp).
+void expectFreshStart(const fs::path& data, const std::map<std::string, std::string>& fresh)
+{
+    EXPECT_EQ(namesIn(data), std::set<std::string>(kEighteen.begin(), kEighteen.end()));
+    for (const auto& [name, bytes] : fresh) {
+        SCOPED_TRACE(name);
+        const auto same = name.ends_with(".I01") ? withoutStamp : withoutDate;
+        EXPECT_TRUE(sameBytes(same(readFile(data / name)), same(bytes)));
+    }
+}
 
-    dbf::io::setFaultHook({});
-    ASSERT_TRUE(store::VERARQ().ok());
-    ASSERT_TRUE(dbf::workspace().open("CFG", store::D00CFG).ok());
-    const dbf::Table* cfg = dbf::workspace().table("CFG");
-    EXPECT_EQ(cfg->recCount(), 1u);
-    EXPECT_EQ(cfg->number("tambytes"), 12);
+// A first start killed before any one of its changes to the disk: the next
+// start gives what a fresh start gives, the default configuration record
+// included. The kill is the process ending at once (_exit) inside the write
+// layer, before the call that was to come, as a power cut or a kill there would.
+TEST(DataFiles, FirstStartKilledAtAnyChangeIsCompletedByTheNextStart)
+{
+    std::map<std::string, std::string> fresh;
+    int calls = 0;
+    {
+        WorkDir dir;
+        dbf::io::setFaultHook([&](dbf::io::Op, const std::string&) {
+            ++calls;
+            return false;
+        });
+        const store::Result r = store::VERARQ();
+        dbf::io::setFaultHook({});
+        ASSERT_TRUE(r.ok()) << failuresOf(r);
+        fresh = snapshot(dir.data());
+    }
+    ASSERT_EQ(fresh.size(), kEighteen.size());
+    for (int k = 0; k < calls; ++k) {
+        SCOPED_TRACE("killed before change " + std::to_string(k));
+        WorkDir dir;
+        const int exit = inChild([k] {
+            int n = 0;
+            dbf::io::setFaultHook([&](dbf::io::Op, const std::string&) {
+                if (n++ == k)
+                    ::_exit(0);
+                return false;
+            });
+            (void)store::VERARQ();
+            return 1;
+        });
+        ASSERT_EQ(exit, 0);
+        const store::Result r = store::VERARQ();
+        ASSERT_TRUE(r.ok()) << failuresOf(r);
+        expectFreshStart(dir.data(), fresh);
+        expectNothingOpen();
+    }
+}
+
+// Two copies of the program started at the same moment on an empty folder:
+// each takes the files the other made as made, neither reports a failure,
+// and the folder holds the files of one fresh start.
+TEST(DataFiles, TwoCopiesStartingTogetherBothSucceed)
+{
+    std::map<std::string, std::string> fresh;
+    {
+        WorkDir dir;
+        ASSERT_TRUE(store::VERARQ().ok());
+        fresh = snapshot(dir.data());
+    }
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WorkDir dir;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> copies;
+        for (int copy = 0; copy < 2; ++copy) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(go[1]);
+                char start = 0;
+                // Both wait here until the parent lets them go together.
+                if (::read(go[0], &start, 1) != 1)
+                    ::_exit(2);
+                const store::Result r = store::VERARQ();
+                if (!r.ok())
+                    std::fprintf(stderr, "%s", failuresOf(r).c_str());
+                ::_exit(r.ok() ? 0 : 1);
+            }
+            copies.push_back(pid);
+        }
+        ::close(go[0]);
+        ASSERT_EQ(::write(go[1], "gg", 2), 2);
+        ::close(go[1]);
+        for (const pid_t pid : copies) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy reported a failure";
+        }
+        expectFreshStart(dir.data(), fresh);
+        const auto before = snapshot(dir.data());
+        ASSERT_TRUE(store::VERARQ().ok());
+        EXPECT_EQ(snapshot(dir.data()), before);
+    }
 }
 
 TEST(DataFiles, DataDirectoryBlockedByAFileIsReported)
@@ -392,6 +486,7 @@ TEST(DataFiles, DataDirectoryBlockedByAFileIsReported)
     const store::Result r = store::VERARQ();
     ASSERT_EQ(r.failures.size(), 1u) << failuresOf(r);
     EXPECT_EQ(r.failures[0].file, store::PDIRARQ);
+    EXPECT_EQ(r.failures[0].code, dbf::Error::NotAFolder);
     EXPECT_NE(r.failures[0].reason.find("ARQUIVOS"), std::string::npos);
     EXPECT_EQ(readFile(dir.data()), "a file where the folder should be");
 }

@@ -372,17 +372,37 @@ TEST_F(LmrMainWindowTest, DataFilesThatCannotBeMadeGiveAStopBoxAndAnOrderlyEnd)
     struct Case {
         std::string name;
         std::function<void()> prepare;
-        QString file; // the file the box names
+        QString file;   // the file the box names
+        QString reason; // what happened to it, in the operator's words
     };
     const Case cases[] = {
         {"a plain file where the data directory belongs",
-         [] { std::ofstream("ARQUIVOS") << "not a folder"; }, QStringLiteral("ARQUIVOS/")},
+         [] { std::ofstream("ARQUIVOS") << "not a folder"; }, QStringLiteral("ARQUIVOS/"),
+         QStringLiteral("No lugar de uma pasta do caminho há um arquivo comum.")},
         {"a line table that is not a table, without its index",
          [] {
              fs::create_directory("ARQUIVOS");
              std::ofstream("ARQUIVOS/ARQ003.DBC") << "not a table";
          },
-         QStringLiteral("ARQUIVOS/ARQ003")},
+         QStringLiteral("ARQUIVOS/ARQ003"),
+         QStringLiteral("O arquivo não é uma tabela do sistema.")},
+        {"a damaged line table, without its index",
+         [] {
+             fs::create_directory("ARQUIVOS");
+             ASSERT_TRUE(dbf::createTable("ARQUIVOS/ARQ002.DBC", store::kArqFields).ok());
+             std::fstream table("ARQUIVOS/ARQ002.DBC", std::ios::in | std::ios::out | std::ios::binary);
+             table.seekp(10);
+             table.write("\x01\x00", 2); // a record length shorter than its fields
+         },
+         QStringLiteral("ARQUIVOS/ARQ002"), QStringLiteral("O arquivo está danificado.")},
+        {"a line table that is a symbolic link, without its index",
+         [] {
+             fs::create_directory("ARQUIVOS");
+             fs::create_symlink("nowhere", "ARQUIVOS/ARQ005.DBC");
+         },
+         QStringLiteral("ARQUIVOS/ARQ005"),
+         QStringLiteral("O arquivo é um atalho (vínculo simbólico) para outro arquivo; o sistema "
+                        "não grava através dele.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,8 +426,9 @@ TEST_F(LmrMainWindowTest, DataFilesThatCannotBeMadeGiveAStopBoxAndAnOrderlyEnd)
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("Não foi possível criar ou abrir o arquivo ")
                                         + c.file))
             << box.text.toStdString();
-        EXPECT_FALSE(box.text.section(QStringLiteral("\r\n"), 1, 1).isEmpty())
-            << "the reason follows the file";
+        // The reason follows the file, in Portuguese alone.
+        EXPECT_EQ(box.text.section(QStringLiteral("\r\n"), 1, 1), c.reason);
+        EXPECT_EQ(box.text.section(QStringLiteral("\r\n"), 2, 2), QString());
         EXPECT_TRUE(box.text.endsWith(QStringLiteral("O sistema será encerrado.\r\n")));
         EXPECT_TRUE(windowShown) << "the files are made once the window shows";
         EXPECT_EQ(ui::OWND, nullptr);
@@ -420,8 +441,7 @@ std::vector<ui::DataFileFailure> failuresOfEveryFile()
 {
     std::vector<ui::DataFileFailure> failures;
     for (const std::string& file : dataFiles()) {
-        failures.push_back({file, "Sem permissão de acesso ao arquivo.\r\n(" + file
-                                      + ": cannot create the file: Permission denied)"});
+        failures.push_back({file, "Sem permissão de acesso ao arquivo."});
     }
     return failures;
 }

@@ -22,6 +22,7 @@ const char* reason(dbf::Error code)
     case dbf::Error::DiskFull: return "O disco está cheio.";
     case dbf::Error::Io: return "Erro de leitura ou gravação no disco.";
     case dbf::Error::NoSuchField: return "A tabela não tem um campo que o sistema usa.";
+    case dbf::Error::TooWide: return "Um número não cabe no seu campo da tabela.";
     case dbf::Error::Stopped: return "A criação do índice foi interrompida.";
     case dbf::Error::NoSuchAlias:
     case dbf::Error::AliasInUse:

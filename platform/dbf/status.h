@@ -17,7 +17,8 @@ enum class Error {
     Corrupt,       // the file is a table or index whose contents do not add up
     DiskFull,      // no room left on the disk (or in the user's quota)
     Io,            // a read, write, sync or rename failed
-    NoSuchField,
+    NoSuchField,   // a field name the table does not have: the caller's error
+    TooWide,       // a number that does not fit its field
     NoSuchAlias,
     AliasInUse,
     BadArgument,

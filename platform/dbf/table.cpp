@@ -4,7 +4,9 @@
 #include "platform/dbf/table_impl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -467,12 +469,48 @@ int Table::Impl::field(std::string_view name) const
     return -1;
 }
 
+namespace {
+
+Status noSuchField(const std::string& path, const std::string& alias, std::string_view name)
+{
+    return Status(Error::NoSuchField, path + ": table " + (alias.empty() ? std::string("(unnamed)") : alias)
+                                          + " has no field \"" + std::string(name) + "\"");
+}
+
+// A misspelt field name would read as blank or 0 and go unnoticed: a debug
+// build stops at once, naming it.
+void reportUnknownField(const Status& status)
+{
+#ifndef NDEBUG
+    std::fprintf(stderr, "%s\n", status.message().c_str());
+#endif
+    assert(!"a field name the table does not have");
+    (void)status;
+}
+
+} // namespace
+
+int Table::Impl::knownField(std::string_view name) const
+{
+    const int index = field(name);
+    if (index < 0) {
+        const Status st = noSuchField(path, alias, name);
+        if (fieldError.ok())
+            fieldError = st;
+        reportUnknownField(st);
+    }
+    return index;
+}
+
 Status Table::Impl::fieldForWrite(std::string_view name, FieldType type, int& index)
 {
     settle();
     index = field(name);
-    if (index < 0)
-        return Status(Error::NoSuchField, path + ": no field \"" + std::string(name) + "\"");
+    if (index < 0) {
+        const Status st = noSuchField(path, alias, name);
+        reportUnknownField(st);
+        return st;
+    }
     if (fields[static_cast<std::size_t>(index)].type != type)
         return Status(Error::BadArgument, path + ": field \"" + fields[static_cast<std::size_t>(index)].name + "\" is of another type");
     if (eof)
@@ -572,38 +610,51 @@ bool Table::isDeleted() const
     return !m_impl->eof && m_impl->record(m_impl->recNo)[0] == kDeletedFlag;
 }
 
+std::string Table::Impl::fieldText(int i) const
+{
+    const format::Field& f = layout.fields[static_cast<std::size_t>(i)];
+    return std::string(reinterpret_cast<const char*>(current() + f.offset), static_cast<std::size_t>(f.def.width));
+}
+
 std::string Table::text(std::string_view field) const
 {
     m_impl->settle();
-    const int i = m_impl->field(field);
+    const int i = m_impl->knownField(field);
     if (i < 0)
         return {};
-    const format::Field& f = m_impl->layout.fields[static_cast<std::size_t>(i)];
-    return std::string(reinterpret_cast<const char*>(m_impl->current() + f.offset), static_cast<std::size_t>(f.def.width));
+    return m_impl->fieldText(i);
+}
+
+Status Table::fieldError() const
+{
+    return m_impl->fieldError;
 }
 
 double Table::number(std::string_view field) const
 {
-    const int i = m_impl->field(field);
+    m_impl->settle();
+    const int i = m_impl->knownField(field);
     if (i < 0 || m_impl->fields[static_cast<std::size_t>(i)].type != FieldType::Numeric)
         return 0;
-    return format::parseNumber(text(field));
+    return format::parseNumber(m_impl->fieldText(i));
 }
 
 bool Table::logical(std::string_view field) const
 {
-    const int i = m_impl->field(field);
+    m_impl->settle();
+    const int i = m_impl->knownField(field);
     if (i < 0 || m_impl->fields[static_cast<std::size_t>(i)].type != FieldType::Logical)
         return false;
-    return format::parseLogical(text(field)[0]);
+    return format::parseLogical(m_impl->fieldText(i)[0]);
 }
 
 Date Table::date(std::string_view field) const
 {
-    const int i = m_impl->field(field);
+    m_impl->settle();
+    const int i = m_impl->knownField(field);
     if (i < 0 || m_impl->fields[static_cast<std::size_t>(i)].type != FieldType::Date)
         return {};
-    return format::parseDate(text(field));
+    return format::parseDate(m_impl->fieldText(i));
 }
 
 Status Table::putText(std::string_view field, std::string_view value)
@@ -624,7 +675,16 @@ Status Table::putNumber(std::string_view field, double value)
     if (!st.ok())
         return st;
     const FieldDef& f = m_impl->fields[static_cast<std::size_t>(i)];
-    return m_impl->storeField(i, format::formatNumber(value, f.width, f.decimals));
+    std::string bytes = format::formatNumber(value, f.width, f.decimals);
+    // Other engines store asterisks: the number would be lost without a word.
+    if (bytes.find('*') != std::string::npos) {
+        char shown[64];
+        std::snprintf(shown, sizeof shown, "%.15g", value);
+        return Status(Error::TooWide, m_impl->path + ": " + shown + " does not fit field " + f.name + " (N "
+                                          + std::to_string(f.width)
+                                          + (f.decimals > 0 ? "." + std::to_string(f.decimals) : "") + ")");
+    }
+    return m_impl->storeField(i, bytes);
 }
 
 Status Table::putLogical(std::string_view field, bool value)

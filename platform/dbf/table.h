@@ -52,14 +52,22 @@ public:
     std::uint32_t recCount() const; // every record, deleted ones included
     bool isDeleted() const;
 
+    // A field name the table does not have is the caller's error: a debug
+    // build stops at it (assertion); otherwise the read gives the empty
+    // value and fieldError() reports it.
     std::string text(std::string_view field) const; // the stored bytes: C fields blank-padded to their width
     double number(std::string_view field) const;
     bool logical(std::string_view field) const;
     Date date(std::string_view field) const;
+    // NoSuchField naming the table and the first unknown field read since the
+    // table was opened; ok when every read named a field of the table.
+    Status fieldError() const;
 
     // Text is stored as given (bytes, no code-page conversion), cut or
-    // blank-padded to the field's width; a number that does not fit its
-    // field is stored as asterisks, as other engines do.
+    // blank-padded to the field's width. A number that does not fit its
+    // field is refused (TooWide, naming the field) and nothing is stored.
+    // An unknown field name fails with NoSuchField, and stops a debug build
+    // as a read does.
     Status putText(std::string_view field, std::string_view value);
     Status putNumber(std::string_view field, double value);
     Status putLogical(std::string_view field, bool value);

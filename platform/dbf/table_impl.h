@@ -149,6 +149,10 @@ struct Table::Impl {
     std::uint32_t firstVisible(); // in the current order; 0 when none is visible
     void stopAtFirst();
     int field(std::string_view name) const;
+    // field(), with an unknown name reported as the caller's error.
+    int knownField(std::string_view name) const;
+    mutable Status fieldError; // the first unknown name read
+    std::string fieldText(int index) const; // the current record's bytes of a field
     Status fieldForWrite(std::string_view name, FieldType type, int& index);
     Status storeField(int index, const std::string& bytes);
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ TEST_F(TableTest, FieldValueEncodings)
         double value;
         std::string stored;
     };
-    const Case cases[] = {{8.995, "  9.00"}, {-1.5, " -1.50"}, {0.5, "  0.50"}, {1234.5, "******"}, {-0.004, "  0.00"}};
+    const Case cases[] = {{8.995, "  9.00"}, {-1.5, " -1.50"}, {0.5, "  0.50"}, {999.99, "999.99"}, {-0.004, "  0.00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         ASSERT_TRUE(t.putNumber("N", c.value).ok());
@@ -116,8 +117,85 @@ TEST_F(TableTest, FieldValueEncodings)
     EXPECT_EQ(t.putDate("d", Date{2024, 2, 30}).code(), Error::BadArgument);
     ASSERT_TRUE(t.putText("c", "abcdef").ok());
     EXPECT_EQ(t.text("c"), "abc");
-    EXPECT_EQ(t.putText("nope", "x").code(), Error::NoSuchField);
     EXPECT_EQ(t.putText("n", "x").code(), Error::BadArgument);
+}
+
+// A number too wide for its field is refused with the field's name, and the
+// field keeps what it held: other engines store asterisks, which read back
+// as 0 and lose the value without a word.
+TEST_F(TableTest, NumberThatDoesNotFitItsFieldIsRefused)
+{
+    const std::string p = dir.file("T.DBF");
+    ASSERT_TRUE(createTable(p, {{"posicao", FieldType::Numeric, 3, 0}, {"valor", FieldType::Numeric, 6, 2}}).ok());
+    ASSERT_TRUE(ws.open("T", p).ok());
+    Table& t = *ws.table("T");
+    ASSERT_TRUE(t.append().ok());
+    ASSERT_TRUE(t.putNumber("posicao", 7).ok());
+    ASSERT_TRUE(t.putNumber("valor", 1.5).ok());
+    struct Case {
+        std::string_view name;
+        const char* field;
+        double value;
+        const char* says; // in the message, after the field's name
+    };
+    const Case cases[] = {
+        {"a thousand in three digits", "posicao", 1000, "POSICAO (N 3)"},
+        {"a sign too many", "posicao", -100, "POSICAO (N 3)"},
+        {"rounded up past the width", "posicao", 999.5, "POSICAO (N 3)"},
+        {"too many digits before the point", "valor", 1000, "VALOR (N 6.2)"},
+        {"not a number", "valor", std::numeric_limits<double>::quiet_NaN(), "VALOR (N 6.2)"},
+        {"infinite", "posicao", std::numeric_limits<double>::infinity(), "POSICAO (N 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        const Status st = t.putNumber(c.field, c.value);
+        EXPECT_EQ(st.code(), Error::TooWide);
+        EXPECT_NE(st.message().find(std::string("does not fit field ") + c.says), std::string::npos) << st.message();
+        EXPECT_NE(st.message().find("T.DBF"), std::string::npos) << st.message();
+    }
+    EXPECT_EQ(t.text("posicao"), "  7");
+    EXPECT_EQ(t.text("valor"), "  1.50");
+    // The widest numbers that fit are stored.
+    ASSERT_TRUE(t.putNumber("posicao", 999).ok());
+    ASSERT_TRUE(t.putNumber("valor", -99.99).ok());
+    EXPECT_EQ(t.text("posicao"), "999");
+    EXPECT_EQ(t.text("valor"), "-99.99");
+}
+
+// A field name the table does not have is the caller's error: a debug build
+// stops at it; otherwise a write fails and a read reports it through
+// fieldError(), naming the table and the field, instead of a silent blank.
+TEST_F(TableTest, UnknownFieldNameIsReportedAsTheCallersError)
+{
+    Table& t = open();
+    ASSERT_TRUE(t.append().ok());
+    EXPECT_TRUE(t.fieldError().ok());
+    EXPECT_EQ(t.fieldIndex("nPortaIP"), -1) << "asking is no error";
+    EXPECT_TRUE(t.fieldError().ok());
+
+    EXPECT_DEBUG_DEATH(
+        {
+            const Status st = t.putNumber("posicoa", 1);
+            EXPECT_EQ(st.code(), Error::NoSuchField);
+            EXPECT_NE(st.message().find("ARQ001.DBC: table ARQ has no field \"posicoa\""), std::string::npos)
+                << st.message();
+        },
+        "ARQ has no field \"posicoa\"");
+    EXPECT_DEBUG_DEATH(
+        {
+            EXPECT_EQ(t.number("nPortaIP"), 0);
+            EXPECT_EQ(t.text("textos"), "");
+            EXPECT_FALSE(t.logical("vaicomm"));
+            EXPECT_TRUE(t.date("dia").empty());
+            const Status st = t.fieldError();
+            EXPECT_EQ(st.code(), Error::NoSuchField);
+            // The first unknown name read is the one reported.
+            EXPECT_NE(st.message().find("ARQ001.DBC: table ARQ has no field \"nPortaIP\""), std::string::npos)
+                << st.message();
+        },
+        "ARQ has no field \"nPortaIP\"");
+    // Names differing only in case are the same field, no error.
+    EXPECT_EQ(t.number("POSICAO"), 0);
 }
 
 TEST_F(TableTest, SecondOpenOfTheSameFileIsInUse)

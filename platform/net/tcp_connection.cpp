@@ -1,12 +1,14 @@
 #include "platform/net/tcp_connection.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cerrno>
 #include <cstring>
@@ -33,12 +35,29 @@ int waitWritable(int fd)
     }
 }
 
-// Finishes a connect that a signal interrupted: the system goes on making
-// the connection, and SO_ERROR tells the outcome once the socket is writable.
-bool finishInterruptedConnect(int fd)
+std::chrono::milliseconds& connectLimit()
 {
-    if (waitWritable(fd) != 0)
-        return false;
+    static std::chrono::milliseconds limit = TcpConnection::kConnectLimit;
+    return limit;
+}
+
+// Waits until a connect in progress ends, at most until `deadline`; true when
+// it made the connection.
+bool finishConnect(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    pollfd p{};
+    p.fd = fd;
+    p.events = POLLOUT;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+        if (n > 0)
+            break;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
@@ -46,9 +65,22 @@ bool finishInterruptedConnect(int fd)
     return error == 0;
 }
 
+bool setBlocking(int fd, bool blocking)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+}
+
 } // namespace
 
 void startup() {}
+
+void TcpConnection::setConnectLimitForTests(std::chrono::milliseconds limit)
+{
+    connectLimit() = limit;
+}
 
 TcpConnection::~TcpConnection()
 {
@@ -93,20 +125,22 @@ TcpConnection TcpConnection::connectTo(std::string_view address, int port)
         return c;
     }
     const int on = 1;
-    if (::setsockopt(c.m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0) {
+    if (::setsockopt(c.m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0 || !setBlocking(c.m_fd, false)) {
         c.m_error = errno;
         c.close();
         return c;
     }
 
-    if (::connect(c.m_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
-        const bool connected = errno == EINTR && finishInterruptedConnect(c.m_fd);
-        if (!connected) {
-            c.m_error = kConnectFailed;
-            // The socket never carried a connection: no shutdown to make.
-            ::close(std::exchange(c.m_fd, -1));
-            return c;
-        }
+    // Not blocking while it connects, so that the wait has its limit; the
+    // sends that follow block as before.
+    const auto deadline = std::chrono::steady_clock::now() + connectLimit();
+    const bool connected = ::connect(c.m_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0
+                           || ((errno == EINPROGRESS || errno == EINTR) && finishConnect(c.m_fd, deadline));
+    if (!connected || !setBlocking(c.m_fd, true)) {
+        c.m_error = kConnectFailed;
+        // The socket never carried a connection: no shutdown to make.
+        ::close(std::exchange(c.m_fd, -1));
+        return c;
     }
     c.m_error = 0;
     return c;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace net {
@@ -14,20 +15,28 @@ void startup();
 // the error code and no socket, and every later send fails. The object owns
 // its socket and closes it when destroyed; it can be moved, never copied.
 //
-// Error codes: 0 when the last operation succeeded; 2 when the system
-// reported the failure while the connection was being made (refused,
-// unreachable, timed out); otherwise the system's error number (errno), also
-// when no socket could be made, and EINVAL for an address that is not a
-// dotted IPv4 address or a port outside 1..65535.
+// Error codes: 0 when the last operation succeeded; 2 when the connection
+// could not be made (refused, unreachable, or no answer within the connect
+// limit); otherwise the system's error number (errno), also when no socket
+// could be made, and EINVAL for an address that is not a dotted IPv4 address
+// or a port outside 1..65535.
 //
-// Nothing here sets a time limit: connect and send wait as long as the
-// system's own TCP time-outs let them.
+// A connect gives up after kConnectLimit: left to Linux, a peer that never
+// answers holds the program's only thread for over two minutes of SYN
+// retries, where the system the program was first written for gives up after
+// about 21 seconds. A send waits as long as the system's own TCP time-outs
+// let it.
 class TcpConnection {
 public:
     // Connection failures reported by the system while connecting.
     static constexpr int kConnectFailed = 2;
     // The largest chunk handed to the system in one send.
     static constexpr long kChunkSize = 1400;
+    // How long a connect waits for the peer's answer.
+    static constexpr std::chrono::milliseconds kConnectLimit{21000};
+
+    // Test seam: the connect limit from now on (kConnectLimit restores it).
+    static void setConnectLimitForTests(std::chrono::milliseconds limit);
 
     TcpConnection() = default;
     ~TcpConnection();

@@ -2,6 +2,7 @@
 #include "link/transmission.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
+#include "platform/net/tcp_connection.h"
 #include "store/data_files.h"
 #include "tests/net/tcp_listener.h"
 #include "tests/support/gui_box_answerer.h"
@@ -59,6 +60,7 @@ protected:
     {
         lnk::setPauseObserverForTests({});
         lnk::setPauseLengthForTests(lnk::kPauseLength);
+        net::TcpConnection::setConnectLimitForTests(net::TcpConnection::kConnectLimit);
         (void)dbf::workspace().closeAll();
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
@@ -210,6 +212,22 @@ TEST_F(TcpTransmission, FailedConnectionShowsItsBoxAtOnce)
         ASSERT_EQ(boxes.records().size(), 1u);
         expectBox(boxes.records()[0], "Erro na Conexão !!!  ", "Atenção");
     }
+}
+
+// A peer that never answers no longer holds the program for the system's two
+// minutes of retries: at the connect's limit (21 seconds, shortened here)
+// the connection box comes, with no pause before or after it.
+TEST_F(TcpTransmission, PeerThatNeverAnswersEndsWithTheConnectionBoxAtTheLimit)
+{
+    net_test::FullListener full;
+    openConfiguration("127.0.0.1", full.port());
+    net::TcpConnection::setConnectLimitForTests(std::chrono::milliseconds(300));
+    BoxAnswerer boxes;
+    boxes.answer(QMessageBox::Ok);
+    EXPECT_TRUE(lnk::COMUNICAPAINELTCPIP(kFrame, "S"));
+    EXPECT_EQ(m_pauses, 0);
+    ASSERT_EQ(boxes.records().size(), 1u);
+    expectBox(boxes.records()[0], "Erro na Conexão !!!  ", "Atenção");
 }
 
 TEST_F(TcpTransmission, DefaultConfigurationEndsWithTheConnectionBox)

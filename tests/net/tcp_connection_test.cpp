@@ -56,6 +56,28 @@ TEST(TcpConnection, SendsTheWholeTextAndCountsIt)
     EXPECT_EQ(net_test::readAll(peer.get()), frame); // ends: the close reached the peer
 }
 
+// A peer that never answers: the connect gives up at its own limit, which
+// is shortened here from its 21 seconds.
+TEST(TcpConnection, ConnectToAPeerThatNeverAnswersGivesUpAtItsLimit)
+{
+    static_assert(TcpConnection::kConnectLimit == std::chrono::seconds(21));
+    net_test::FullListener full;
+    constexpr auto limit = std::chrono::milliseconds(300);
+    TcpConnection::setConnectLimitForTests(limit);
+    const auto start = std::chrono::steady_clock::now();
+    TcpConnection c = TcpConnection::connectTo("127.0.0.1", full.port());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    TcpConnection::setConnectLimitForTests(TcpConnection::kConnectLimit);
+
+    EXPECT_EQ(c.errorCode(), TcpConnection::kConnectFailed);
+    EXPECT_FALSE(c.isOpen());
+    EXPECT_EQ(c.sendAll("[L1][F]"), -1);
+    // It waited for an answer, then gave up on its own, long before the
+    // system's two minutes of retries.
+    EXPECT_GE(waited, limit);
+    EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
 TEST(TcpConnection, FailedConnectionsCarryTheirErrorCode)
 {
     Listener listener; // a real listener, so an address taken by mistake would connect

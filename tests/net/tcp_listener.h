@@ -168,6 +168,41 @@ private:
     Fd m_fd;
 };
 
+// A listener whose accept queue is full: the system drops every further
+// connection request unanswered, as a peer that never answers does, so a
+// connect to it waits until its own limit. The queue holds one connection
+// (backlog 0); fillers connect until one of them is left waiting.
+class FullListener {
+public:
+    FullListener() : m_fd(loopbackSocket())
+    {
+        if (::listen(m_fd.get(), 0) != 0)
+            throw std::runtime_error("listen failed");
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < 16; ++i) {
+            Fd filler(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            if (::connect(filler.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)
+                throw std::runtime_error("filler connect failed");
+            pollfd p{};
+            p.fd = filler.get();
+            p.events = POLLOUT;
+            const int n = ::poll(&p, 1, 500);
+            m_fillers[i] = std::move(filler);
+            if (n == 0)
+                return; // left unanswered: the queue is full
+        }
+        throw std::runtime_error("the accept queue never filled");
+    }
+    int port() const { return boundPort(m_fd.get()); }
+
+private:
+    Fd m_fd;
+    Fd m_fillers[16];
+};
+
 // Reads until the peer closes; chunk limits each read (a slow reader).
 inline std::string readAll(int fd, std::size_t chunk = 65536)
 {

@@ -17,6 +17,7 @@ struct Workspace::Impl {
     // On for this system: no walk meets a record marked deleted.
     bool deletedHidden = true;
     std::map<std::string, std::unique_ptr<Table>> tables; // by upper-case alias
+    std::string current;                                  // upper-case alias; empty: none
 };
 
 namespace {
@@ -144,6 +145,7 @@ Status Workspace::open(std::string_view alias, const std::string& rawPath)
     d->topPending = true;
     std::unique_ptr<Table> table(new Table(std::move(d)));
     m_impl->tables.emplace(key, std::move(table));
+    m_impl->current = key;
     return {};
 }
 
@@ -151,6 +153,20 @@ Table* Workspace::table(std::string_view alias) const
 {
     auto it = m_impl->tables.find(format::upper(alias));
     return it == m_impl->tables.end() ? nullptr : it->second.get();
+}
+
+Status Workspace::select(std::string_view alias)
+{
+    const std::string key = format::upper(alias);
+    if (!m_impl->tables.count(key))
+        return Status(Error::NoSuchAlias, "no table is open as " + std::string(alias));
+    m_impl->current = key;
+    return {};
+}
+
+Table* Workspace::current() const
+{
+    return m_impl->current.empty() ? nullptr : table(m_impl->current);
 }
 
 bool Workspace::isOpen(std::string_view alias) const
@@ -164,6 +180,8 @@ Status Workspace::close(std::string_view alias)
     if (it == m_impl->tables.end())
         return Status(Error::NoSuchAlias, "no table is open as " + std::string(alias));
     Status st = it->second->m_impl->close();
+    if (it->first == m_impl->current)
+        m_impl->current.clear();
     m_impl->tables.erase(it);
     return st;
 }
@@ -177,6 +195,7 @@ Status Workspace::closeAll()
             first = st;
     }
     m_impl->tables.clear();
+    m_impl->current.clear();
     return first;
 }
 

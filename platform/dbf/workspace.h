@@ -18,6 +18,10 @@ class Table;
 // same file fails, from this process or another (OS locks). A table or index
 // that is a symbolic link is refused (Error::Link): the engine never writes
 // through one, nor replaces it with a file of its own.
+//
+// One of them may be the current table, the one that routines naming no alias
+// work on: opening a table makes it current, select() makes another one
+// current, and closing the current table leaves none current.
 class Workspace {
 public:
     Workspace();
@@ -27,6 +31,8 @@ public:
 
     Status open(std::string_view alias, const std::string& path);
     Table* table(std::string_view alias) const; // nullptr when the alias is not open
+    Status select(std::string_view alias);      // NoSuchAlias when it is not open; the current table stays
+    Table* current() const;                     // nullptr when no table is current
     bool isOpen(std::string_view alias) const;
     Status close(std::string_view alias);
     Status closeAll();

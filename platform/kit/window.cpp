@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -112,9 +113,23 @@ void TWindow::layoutBar()
 
 bool TWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_client && event->type() == QEvent::Resize)
+    if (watched == m_client && event->type() == QEvent::Resize) {
         layoutBar();
+        m_clientPainting = {};
+    }
+    // The background is filled before the paint event comes: what is painted
+    // here lies over it, and the children are drawn over both.
+    if (watched == m_client && event->type() == QEvent::Paint && m_clientPainting) {
+        QPainter painter(m_client);
+        m_clientPainting(painter, m_client->size());
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TWindow::paintClient(ClientPainting painting)
+{
+    m_clientPainting = std::move(painting);
+    m_client->repaint();
 }
 
 void TWindow::center()

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+class QPainter;
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -79,6 +81,14 @@ public:
     // Closes the window as the close box does.
     void end();
 
+    // Paints on the client area now, over its background and under its child
+    // controls, as a drawing through the window's device context does: the
+    // painter covers the client area, in its pixels. What is painted stays
+    // until the client area changes size; then the background alone comes
+    // back.
+    using ClientPainting = std::function<void(QPainter& painter, const QSize& client)>;
+    void paintClient(ClientPainting painting);
+
     // Called by TBar and TMsgBar as they are made for this window.
     void attachBar(TBar* bar);
     void attachMsgBar(TMsgBar* msgBar);
@@ -104,6 +114,7 @@ private:
     TMsgBar* m_msgBar = nullptr;
     std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
     QRect m_restored;  // kept by the kit where it maximised the window itself
+    ClientPainting m_clientPainting;
 };
 
 }  // namespace kit

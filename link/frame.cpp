@@ -11,12 +11,6 @@
 namespace lnk {
 namespace {
 
-// Blanks, tabs, carriage returns and line feeds count as nothing.
-bool isEmptyText(std::string_view text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 const CommandCode* findCommand(std::string_view comando)
 {
     const std::string_view name = trimBlanks(comando);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Blank trimming as the table fields need it: only the blank character
-// counts, since that is what pads a character field.
+// counts, since that is what pads a character field. The empty test is wider.
 
 #include <string_view>
 
@@ -20,6 +20,13 @@ namespace lnk {
 {
     const auto last = text.find_last_not_of(' ');
     return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+// A text counts as empty when it holds nothing but blanks, tabs, carriage
+// returns and line feeds.
+[[nodiscard]] inline bool isEmptyText(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 } // namespace lnk

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,13 +10,22 @@ namespace {
 
 using ui::Value;
 
+struct Case {
+    std::string_view name;
+    Value text, width, code, fill;
+    std::string expected;
+};
+
+void expectAll(std::span<const Case> cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ui::PALINHA(c.text, c.width, c.code, c.fill), c.expected);
+    }
+}
+
 TEST(PALINHA, AlignsCutsAndFills)
 {
-    struct Case {
-        std::string_view name;
-        Value text, width, code, fill;
-        std::string expected;
-    };
     const Case cases[] = {
         {"centred, even fill", "ABC", 7, "C", "*", "**ABC**"},
         {"centred, the odd fill on the right", "ABC", 6, "C", "*", "*ABC**"},
@@ -34,19 +44,11 @@ TEST(PALINHA, AlignsCutsAndFills)
         {"a blank fill counts as a blank", "AB", 4, "D", "   ", "  AB"},
         {"a Windows-1252 letter is one character", "\xC1", 3, "C", "*", "*\xC1*"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ui::PALINHA(c.text, c.width, c.code, c.fill), c.expected);
-    }
+    expectAll(cases);
 }
 
 TEST(PALINHA, ArgumentsOfTheWrongKindTakeTheirDefaults)
 {
-    struct Case {
-        std::string_view name;
-        Value text, width, code, fill;
-        std::string expected;
-    };
     const Case cases[] = {
         {"no width: the text's length, so the trim leaves room", "  ABC", {}, "D", "*", "**ABC"},
         {"a width that is a text", "  ABC", "9", "D", "*", "**ABC"},
@@ -59,10 +61,7 @@ TEST(PALINHA, ArgumentsOfTheWrongKindTakeTheirDefaults)
         {"a negative width gives nothing", "ABC", -2, "E", "*", ""},
         {"only the text", "  ABC ", {}, {}, {}, "ABC   "},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ui::PALINHA(c.text, c.width, c.code, c.fill), c.expected);
-    }
+    expectAll(cases);
     EXPECT_EQ(ui::PALINHA("AB", 1e30, "E").size(), std::size_t(ui::kWidestAlignment)) << "a huge width is bounded";
 }
 

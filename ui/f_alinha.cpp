@@ -44,14 +44,10 @@ std::string PALINHA(const Value& F_MEN, const Value& F_TAM, const Value& F_TIP, 
 
     const std::size_t d = width - text.size();
     switch (code.empty() ? '\0' : std::toupper(static_cast<unsigned char>(code.front()))) {
-    case 'E':
-        return text + std::string(d, fill);
-    case 'C':
-        return std::string(d / 2, fill) + text + std::string(d - d / 2, fill);
-    case 'D':
-        return std::string(d, fill) + text;
-    default:
-        return text;
+    case 'E': return text + std::string(d, fill);
+    case 'C': return std::string(d / 2, fill) + text + std::string(d - d / 2, fill);
+    case 'D': return std::string(d, fill) + text;
+    default: return text;
     }
 }
 

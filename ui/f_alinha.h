@@ -20,7 +20,7 @@ inline constexpr int kWidestAlignment = 65535;
 // Defaults for a value of the wrong kind (or none): F_MEN "", F_TAM the
 // length of F_MEN (a fraction is dropped), F_TIP "E", F_PRE " " (an empty or
 // blank text too). Texts are Windows-1252, one byte a character.
-[[nodiscard]] std::string PALINHA(const Value& F_MEN, const Value& F_TAM = {}, const Value& F_TIP = {},
-                                  const Value& F_PRE = {});
+[[nodiscard]] std::string PALINHA(const Value& F_MEN, const Value& F_TAM = {},
+                                  const Value& F_TIP = {}, const Value& F_PRE = {});
 
 } // namespace ui

@@ -62,10 +62,12 @@ MeterControls makeMeterControls(kit::TDialog& dialog, const std::string& message
     for (const MeterControl& c : kMeterControls) {
         kit::TControl* control = nullptr;
         if (c.kind == MeterControlKind::Label) {
-            made.label = new kit::TLabel(&dialog, c.objectName, c.row, c.col, message, c.width, c.height);
+            made.label =
+                new kit::TLabel(&dialog, c.objectName, c.row, c.col, message, c.width, c.height);
             control = made.label;
         } else {
-            made.meter = new kit::TMeter(&dialog, c.objectName, c.row, c.col, c.width, c.height, kMeterTotal);
+            made.meter = new kit::TMeter(&dialog, c.objectName, c.row, c.col, c.width, c.height,
+                                         kMeterTotal);
             made.meter->setMeterColors(kit::kBlack, kMeterPane);
             made.meter->setShowPercent(true);
             control = made.meter;
@@ -121,9 +123,10 @@ std::string digitsAt(const std::string& digits, std::size_t from, std::size_t co
 std::string taxpayerLayout(const std::string& d)
 {
     if (d.size() == 14)
-        return digitsAt(d, 0, 2) + "." + digitsAt(d, 2, 3) + "." + digitsAt(d, 5, 3) + "/" + digitsAt(d, 8, 4) + "-"
-               + digitsAt(d, 12, 2);
-    return digitsAt(d, 0, 3) + "." + digitsAt(d, 3, 3) + "." + digitsAt(d, 6, 3) + "-" + digitsAt(d, 9, 2) + "    ";
+        return digitsAt(d, 0, 2) + "." + digitsAt(d, 2, 3) + "." + digitsAt(d, 5, 3) + "/" +
+               digitsAt(d, 8, 4) + "-" + digitsAt(d, 12, 2);
+    return digitsAt(d, 0, 3) + "." + digitsAt(d, 3, 3) + "." + digitsAt(d, 6, 3) + "-" +
+           digitsAt(d, 9, 2) + "    ";
 }
 
 constexpr const char* kDevices = "Devices";
@@ -149,7 +152,8 @@ std::vector<std::string> splitAt(std::string_view text, char separator)
     std::size_t from = 0;
     for (;;) {
         const std::size_t at = text.find(separator, from);
-        parts.emplace_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        parts.emplace_back(
+            text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
         if (at == std::string_view::npos)
             return parts;
         from = at + 1;
@@ -172,10 +176,14 @@ public:
     PrinterTable() : m_table(dbf::workspace().table("PRN"))
     {
         if (m_table == nullptr)
-            kit::reportRuntimeError("A tabela PRN não está aberta: a lista de impressoras não foi gravada.");
+            kit::reportRuntimeError(
+                "A tabela PRN não está aberta: a lista de impressoras não foi gravada.");
     }
 
-    void zap() { write([&] { return m_table->zap(); }); }
+    void zap()
+    {
+        write([&] { return m_table->zap(); });
+    }
 
     void add(const std::string& printer, const std::string& value, const std::string& port)
     {
@@ -185,7 +193,10 @@ public:
         write([&] { return m_table->putText("PORTAD", printer + "\\" + upperAscii(port)); });
     }
 
-    void commit() { write([&] { return m_table->commit(); }); }
+    void commit()
+    {
+        write([&] { return m_table->commit(); });
+    }
 
 private:
     template <class Write>
@@ -197,7 +208,8 @@ private:
         if (st.ok())
             return;
         m_table = nullptr;
-        kit::reportRuntimeError("Não foi possível gravar a lista de impressoras.\r\n" + store::failureText(st));
+        kit::reportRuntimeError("Não foi possível gravar a lista de impressoras.\r\n" +
+                                store::failureText(st));
     }
 
     dbf::Table* m_table = nullptr; // null once nothing more is to be written
@@ -207,8 +219,8 @@ private:
 
 bool PMETER(const MeterAction& action, const Value& message, const Value& title)
 {
-    kit::TDialog dialog(0, 0, kMeterDialogHeight, kMeterDialogWidth, title.textOr(kMeterTitle), OWND, FNORMAL,
-                        kit::DialogStyle::None, "pmeter_dialog");
+    kit::TDialog dialog(0, 0, kMeterDialogHeight, kMeterDialogWidth, title.textOr(kMeterTitle),
+                        OWND, FNORMAL, kit::DialogStyle::None, "pmeter_dialog");
     const MeterControls controls = makeMeterControls(dialog, message.textOr(kMeterMessage));
     bool end = false;
     dialog.setValid([&end] { return end; });
@@ -241,7 +253,8 @@ void BUILDINDEX(kit::TMeter& meter, kit::TLabel&, kit::TDialog&, bool& end)
         return !end;
     });
     if (!st.ok() && st.code() != dbf::Error::Stopped)
-        kit::reportRuntimeError("Não foi possível criar o índice " + utf8(INDICE) + ".\r\n" + store::failureText(st));
+        kit::reportRuntimeError("Não foi possível criar o índice " + utf8(INDICE) + ".\r\n" +
+                                store::failureText(st));
 }
 
 void FILLBLUE()
@@ -251,7 +264,8 @@ void FILLBLUE()
     OWND->paintClient([](QPainter& painter, const QSize& client) {
         const int stripes = client.height() / kStripeHeight;
         for (int k = 1; k <= stripes; ++k)
-            painter.fillRect(0, kStripeHeight * (k - 1), client.width(), kStripeHeight, kit::toQColor(stripeColor(k)));
+            painter.fillRect(0, kStripeHeight * (k - 1), client.width(), kStripeHeight,
+                             kit::toQColor(stripeColor(k)));
     });
 }
 

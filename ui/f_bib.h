@@ -11,7 +11,7 @@ namespace kit {
 class TDialog;
 class TLabel;
 class TMeter;
-}
+} // namespace kit
 
 // Shared routines that any screen may call: a progress dialog around a piece
 // of work, an index build that reports to it, a blue stripe painting of the

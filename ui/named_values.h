@@ -19,12 +19,13 @@ namespace ui {
 class Value {
 public:
     Value() = default;
-    Value(const char* text) : m_value(std::string(text)) {} // NOLINT: implicit, as the callers write values
-    Value(std::string text) : m_value(std::move(text)) {}  // NOLINT
-    Value(double number) : m_value(number) {}              // NOLINT
-    Value(int number) : m_value(double(number)) {}         // NOLINT
-    Value(bool logical) : m_value(logical) {}              // NOLINT
-    Value(dbf::Date date) : m_value(date) {}               // NOLINT
+    Value(const char* text)
+        : m_value(std::string(text)) {} // NOLINT: implicit, as the callers write values
+    Value(std::string text) : m_value(std::move(text)) {} // NOLINT
+    Value(double number) : m_value(number) {}             // NOLINT
+    Value(int number) : m_value(double(number)) {}        // NOLINT
+    Value(bool logical) : m_value(logical) {}             // NOLINT
+    Value(dbf::Date date) : m_value(date) {}              // NOLINT
 
     [[nodiscard]] bool isNothing() const { return std::holds_alternative<std::monostate>(m_value); }
     // The value when it is of that kind; nothing otherwise.

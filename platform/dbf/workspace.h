@@ -31,8 +31,9 @@ public:
 
     Status open(std::string_view alias, const std::string& path);
     Table* table(std::string_view alias) const; // nullptr when the alias is not open
-    Status select(std::string_view alias);      // NoSuchAlias when it is not open; the current table stays
-    Table* current() const;                     // nullptr when no table is current
+    // NoSuchAlias when the alias is not open; the current table stays.
+    Status select(std::string_view alias);
+    Table* current() const; // nullptr when no table is current
     bool isOpen(std::string_view alias) const;
     Status close(std::string_view alias);
     Status closeAll();

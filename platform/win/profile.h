@@ -27,7 +27,8 @@ namespace win {
 // cut, ends in two NULs and gives size - 2; a value that does not fit is cut,
 // ends in a NUL and gives size - 1. A null buffer or a size of 0 copies
 // nothing and gives 0.
-DWORD GetProfileStringA(LPCSTR section, LPCSTR entry, LPCSTR defaultValue, LPSTR buffer, DWORD size);
+DWORD GetProfileStringA(LPCSTR section, LPCSTR entry, LPCSTR defaultValue, LPSTR buffer,
+                        DWORD size);
 
 struct ProfileEntry {
     std::string name;

@@ -67,7 +67,8 @@ TEST_F(PaintClient, GoesWhenTheClientAreaChangesSize)
 {
     paintTop();
     window->resize(420, 320);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->clientArea()->size() == QSize(420, 320); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->clientArea()->size() == QSize(420, 320); }, 5000));
     const QImage image = window->clientArea()->grab().toImage();
     EXPECT_EQ(at(image, 0, 0), kBackground);
     EXPECT_EQ(at(image, 399, 49), kBackground);

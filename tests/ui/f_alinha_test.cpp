@@ -62,7 +62,8 @@ TEST(PALINHA, ArgumentsOfTheWrongKindTakeTheirDefaults)
         {"only the text", "  ABC ", {}, {}, {}, "ABC   "},
     };
     expectAll(cases);
-    EXPECT_EQ(ui::PALINHA("AB", 1e30, "E").size(), std::size_t(ui::kWidestAlignment)) << "a huge width is bounded";
+    EXPECT_EQ(ui::PALINHA("AB", 1e30, "E").size(), std::size_t(ui::kWidestAlignment))
+        << "a huge width is bounded";
 }
 
 } // namespace

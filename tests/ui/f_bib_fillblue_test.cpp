@@ -49,7 +49,8 @@ protected:
         SCOPED_TRACE("stripe " + std::to_string(k));
         for (int y = 3 * (k - 1); y < 3 * k; ++y) {
             for (int x : {0, 374, 749}) {
-                EXPECT_EQ(kit::toColorRef(image.pixelColor(x, y)), kit::COLORREF(blue * 65536 + 2 * 256))
+                EXPECT_EQ(kit::toColorRef(image.pixelColor(x, y)),
+                          kit::COLORREF(blue * 65536 + 2 * 256))
                     << "at " << x << ", " << y;
             }
         }
@@ -65,7 +66,8 @@ TEST_F(FILLBLUE, PaintsAStripeEveryThreeRowsOneStepDarkerEachTime)
     for (int k = 1; k <= 183; ++k)
         expectStripe(image, k, 251 - k);
     expectStripe(image, 183, 68); // the last of the 183
-    EXPECT_EQ(kit::toColorRef(image.pixelColor(0, 549)), kBackground) << "the row that makes no stripe";
+    EXPECT_EQ(kit::toColorRef(image.pixelColor(0, 549)), kBackground)
+        << "the row that makes no stripe";
 }
 
 TEST_F(FILLBLUE, KeepsTheBlueAtZeroFromThe252ndStripeOn)

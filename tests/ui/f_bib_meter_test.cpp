@@ -205,7 +205,8 @@ TEST_F(BUILDINDEX, BuildsAnOrderThatReadsInKeyOrderInTheReferenceFormat)
     std::vector<double> everyRecord;
     for (int r = 1; r <= 999; ++r)
         everyRecord.push_back(r);
-    EXPECT_TRUE(std::includes(shown.values.begin(), shown.values.end(), everyRecord.begin(), everyRecord.end()))
+    EXPECT_TRUE(std::includes(shown.values.begin(), shown.values.end(), everyRecord.begin(),
+                              everyRecord.end()))
         << "the meter showed every record number in turn";
 
     // In key order: positions rising, equal positions by record number.

@@ -87,12 +87,14 @@ TEST_F(GPRINTER, AnEmptySectionGivesAnEmptyListAndAnEmptyTable)
     useSection({});
     EXPECT_TRUE(ui::GPRINTER().empty());
     EXPECT_TRUE(records().empty());
-    EXPECT_EQ(dbf::workspace().table("PRN")->recCount(), 0u) << "the earlier list is gone, not just hidden";
+    EXPECT_EQ(dbf::workspace().table("PRN")->recCount(), 0u)
+        << "the earlier list is gone, not just hidden";
 }
 
 TEST_F(GPRINTER, ALongPrinterNameIsKeptWhole)
 {
-    const std::string name = "Impressora do setor de expedicao " + std::string(60, 'x') + " segundo andar";
+    const std::string name =
+        "Impressora do setor de expedicao " + std::string(60, 'x') + " segundo andar";
     ASSERT_GT(name.size(), 79u);
     useSection({{name, "winspool,USB001"}});
     EXPECT_EQ(ui::GPRINTER(), std::vector<std::string>{name});

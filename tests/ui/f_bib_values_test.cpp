@@ -32,8 +32,8 @@ TEST_F(PCPFCGC, LaysOutTheDigitsAsACompanyOrAnIndividualNumber)
         {"an individual with separators", "123.456.789-09", "123.456.789-09    "},
         {"three digits: the separators and blanks remain", "123", "123..-    "},
         {"no digit at all", "abc", "..-    "},
-        {"thirteen digits: the individual layout, digits past the eleventh dropped", "1234567890123",
-         "123.456.789-01    "},
+        {"thirteen digits: the individual layout, digits past the eleventh dropped",
+         "1234567890123", "123.456.789-01    "},
         {"fifteen digits", "123456789012345", "123.456.789-01    "},
         {"a number other than 0: its digits", 12345678909.0, "123.456.789-09    "},
         {"a value of another kind counts as empty", true, "000.000.000-00    "},
@@ -42,7 +42,8 @@ TEST_F(PCPFCGC, LaysOutTheDigitsAsACompanyOrAnIndividualNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(ui::PCPFCGC(c.number, "wCpf"));
-        EXPECT_EQ(ui::namedValue("WCPF"), Value(c.expected)) << "the caller's value, found in any case";
+        EXPECT_EQ(ui::namedValue("WCPF"), Value(c.expected))
+            << "the caller's value, found in any case";
     }
 }
 
@@ -87,11 +88,13 @@ TEST_F(PCRIA, MakesAValueForEveryFieldOfTheRecord)
 {
     ui::setNamedValue("M_NOME", "velho");
     EXPECT_TRUE(ui::PCRIA("m_", false));
-    EXPECT_EQ(ui::namedValue("m_nome"), Value("BRUNO   ")) << "overwritten, blank-padded to the width";
+    EXPECT_EQ(ui::namedValue("m_nome"), Value("BRUNO   "))
+        << "overwritten, blank-padded to the width";
     EXPECT_EQ(ui::namedValue("M_VALOR"), Value(12.5));
     EXPECT_EQ(ui::namedValue("m_Ativo"), Value(true));
     EXPECT_EQ(ui::namedValue("M_DESDE"), Value(dbf::Date{2004, 9, 18}));
-    EXPECT_EQ(ui::namedValue("M_DESCRICAO"), Value("ok  ")) << "the first nine characters of the name";
+    EXPECT_EQ(ui::namedValue("M_DESCRICAO"), Value("ok  "))
+        << "the first nine characters of the name";
     EXPECT_FALSE(ui::hasNamedValue("M_DESCRICAOX"));
     EXPECT_EQ(table->recNo(), 2u);
 }

@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         win::setProfileSource([] {
-            return win::ProfileSection{{"Laser Fiscal", "winspool,Ne00:,Ne01:"}, {"Etiquetas", "winspool,LPT1:"}};
+            return win::ProfileSection{{"Laser Fiscal", "winspool,Ne00:,Ne01:"},
+                                       {"Etiquetas", "winspool,LPT1:"}};
         });
     }
     void TearDown() override { win::setProfileSource({}); }
@@ -54,14 +55,16 @@ TEST_F(Profile, ListsAndValuesAsWindowsCopiesThem)
     };
     const Case cases[] = {
         {"entry names", "Devices", nullptr, "", 100, 23, "Laser Fiscal\0Etiquetas\0\0"s},
-        {"section found in any case", "DEVICES", nullptr, "", 100, 23, "Laser Fiscal\0Etiquetas\0\0"s},
+        {"section found in any case", "DEVICES", nullptr, "", 100, 23,
+         "Laser Fiscal\0Etiquetas\0\0"s},
         {"entry list cut to the buffer", "Devices", nullptr, "", 10, 8, "Laser Fi\0\0"s},
         {"section names", nullptr, nullptr, "", 100, 8, "Devices\0\0"s},
         {"another section", "Windows", nullptr, "", 100, 0, "\0\0"s},
         {"a value", "Devices", "Laser Fiscal", "", 100, 20, "winspool,Ne00:,Ne01:\0"s},
         {"entry found in any case", "devices", "ETIQUETAS", "", 100, 14, "winspool,LPT1:\0"s},
         {"a value cut to the buffer", "Devices", "Etiquetas", "", 9, 8, "winspool\0"s},
-        {"the default without its trailing blanks", "Devices", "Matricial", "nada  ", 100, 4, "nada\0"s},
+        {"the default without its trailing blanks", "Devices", "Matricial", "nada  ", 100, 4,
+         "nada\0"s},
         {"no default", "Devices", "Matricial", nullptr, 100, 0, "\0"s},
     };
     for (const Case& c : cases) {
@@ -84,7 +87,8 @@ TEST(ProfileFromCups, WithNoCupsServerTheDevicesSectionIsEmpty)
 {
     // A server address where nothing can listen: the machine's own CUPS, if
     // one ran, must not answer this test.
-    const std::string socket = (std::filesystem::temp_directory_path() / "lumora-no-cups-here" / "cups.sock").string();
+    const std::string socket =
+        (std::filesystem::temp_directory_path() / "lumora-no-cups-here" / "cups.sock").string();
     ASSERT_FALSE(std::filesystem::exists(socket));
     ASSERT_EQ(::setenv("CUPS_SERVER", socket.c_str(), 1), 0);
     EXPECT_TRUE(win::cupsDevices().empty());
@@ -93,7 +97,8 @@ TEST(ProfileFromCups, WithNoCupsServerTheDevicesSectionIsEmpty)
     EXPECT_EQ(win::GetProfileStringA("Devices", nullptr, "", buffer, sizeof buffer), 0u);
     EXPECT_EQ(buffer[0], '\0');
     EXPECT_EQ(buffer[1], '\0');
-    EXPECT_EQ(win::GetProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer), 0u) << "no section holds entries";
+    EXPECT_EQ(win::GetProfileStringA(nullptr, nullptr, "", buffer, sizeof buffer), 0u)
+        << "no section holds entries";
 }
 
 } // namespace

@@ -9,7 +9,8 @@ if(LUMORA_WERROR)
   # code at -O3 (false positives); they stay warnings there.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(lumora_warnings INTERFACE -Wno-error=restrict -Wno-error=stringop-overflow
-                           -Wno-error=array-bounds -Wno-error=stringop-overread)
+                           -Wno-error=array-bounds -Wno-error=stringop-overread
+                           -Wno-error=maybe-uninitialized)
   endif()
 endif()
 

@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct PrinterRecord {
     std::string IMPRES, PORTAW, PORTAD;
@@ -89,6 +94,18 @@ TEST_F(GPRINTER, AnEmptySectionGivesAnEmptyListAndAnEmptyTable)
     EXPECT_TRUE(records().empty());
     EXPECT_EQ(dbf::workspace().table("PRN")->recCount(), 0u)
         << "the earlier list is gone, not just hidden";
+}
+
+TEST_F(GPRINTER, ThroughCupsWithNoServerTheListAndTheTableAreEmpty)
+{
+    // CUPS itself, pointed at an address where nothing can listen, so that a
+    // server of the machine cannot answer.
+    const std::string socket =
+        (fs::temp_directory_path() / "lumora-no-cups-here" / "cups.sock").string();
+    ASSERT_FALSE(fs::exists(socket));
+    ASSERT_EQ(::setenv("CUPS_SERVER", socket.c_str(), 1), 0);
+    EXPECT_TRUE(ui::GPRINTER().empty());
+    EXPECT_TRUE(records().empty());
 }
 
 TEST_F(GPRINTER, ALongPrinterNameIsKeptWhole)

@@ -26,6 +26,7 @@ void FileHandle::reset(int fd)
 
 void Table::Impl::readBlock(std::uint32_t block) const
 {
+    reserve(count);
     const std::uint32_t first = block * kBlockRecords + 1;
     const std::uint32_t last = std::min(diskCount, first + kBlockRecords - 1);
     const std::size_t length = static_cast<std::size_t>(last - first + 1) * layout.recordLength;
@@ -40,7 +41,7 @@ void Table::Impl::readBlock(std::uint32_t block) const
     blockRead[block] = true;
 }
 
-void Table::Impl::reserve(std::uint32_t wanted)
+void Table::Impl::reserve(std::uint32_t wanted) const
 {
     if (records && wanted <= capacity)
         return;

@@ -80,8 +80,8 @@ struct Table::Impl {
     int fd = -1;
     format::Layout layout;
     std::vector<FieldDef> fields;
-    mutable std::unique_ptr<std::uint8_t[]> records; // capacity records of recordLength bytes
-    std::uint32_t capacity = 0;
+    mutable std::unique_ptr<std::uint8_t[]> records; // capacity records of recordLength bytes, made when first needed
+    mutable std::uint32_t capacity = 0;
     std::uint32_t count = 0;
     std::uint32_t diskCount = 0;             // records below this number + 1 may still be unread
     mutable std::vector<bool> blockRead;     // by block of kBlockRecords records
@@ -112,7 +112,7 @@ struct Table::Impl {
         return records.get() + static_cast<std::size_t>(n - 1) * layout.recordLength;
     }
     std::uint8_t* record(std::uint32_t n) { return const_cast<std::uint8_t*>(static_cast<const Impl*>(this)->record(n)); }
-    void reserve(std::uint32_t records);
+    void reserve(std::uint32_t records) const;
     const std::uint8_t* current() const { return eof ? blank.data() : record(recNo); }
     bool hidden(std::uint32_t n) const { return *deletedHidden && record(n)[0] == format::kDeletedFlag; }
 

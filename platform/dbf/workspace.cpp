@@ -86,7 +86,6 @@ Status Table::Impl::load()
         cleanEnd = last == format::kEndOfFile;
     }
     d.headerDirty = complete != l.storedCount || !cleanEnd;
-    d.reserve(d.count);
     d.blockRead.assign((d.count + kBlockRecords - 1) / kBlockRecords, false);
     // The records the first read brought along need no read of their own.
     for (std::uint32_t b = 0; b < d.blockRead.size(); ++b) {
@@ -95,6 +94,7 @@ Status Table::Impl::load()
         const std::uint64_t to = from + static_cast<std::uint64_t>(n) * l.recordLength;
         if (to > head.size())
             break;
+        d.reserve(d.count);
         std::copy(head.begin() + static_cast<std::ptrdiff_t>(from), head.begin() + static_cast<std::ptrdiff_t>(to),
                   d.records.get() + static_cast<std::size_t>(b) * kBlockRecords * l.recordLength);
         d.blockRead[b] = true;

@@ -234,7 +234,10 @@ void openOnScreen(const Fixture& f, dbf::Workspace& ws, benchmark::State& state)
     check(ws.table("ARQ")->goTop(), state);
 }
 
-void BM_InsertAtPosition1(benchmark::State& state)
+// Times `act` on the table the editor has on screen, each time on fresh
+// copies of the files, after `before` (untimed) has run on them.
+template <typename Before, typename Act>
+void timeEditorAction(benchmark::State& state, Before before, Act act)
 {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     SyncCounter syncs;
@@ -242,58 +245,39 @@ void BM_InsertAtPosition1(benchmark::State& state)
         state.PauseTiming();
         dbf::Workspace ws;
         openOnScreen(f, ws, state);
+        before(*ws.table("ARQ"), state);
         syncs.count(true);
         state.ResumeTiming();
-        insertAt1(*ws.table("ARQ"), state);
+        act(*ws.table("ARQ"), state);
         state.PauseTiming();
         syncs.count(false);
         check(ws.closeAll(), state);
         state.ResumeTiming();
     }
     syncs.report(state);
+}
+
+void nothing(dbf::Table&, benchmark::State&) {}
+
+void BM_InsertAtPosition1(benchmark::State& state)
+{
+    timeEditorAction(state, nothing, insertAt1);
 }
 BENCHMARK(BM_InsertAtPosition1)->Apply(lineSizes);
 
 void BM_DeleteInsertedLine(benchmark::State& state)
 {
-    const Fixture& f = fixture(static_cast<int>(state.range(0)));
-    SyncCounter syncs;
-    for (auto _ : state) {
-        state.PauseTiming();
-        dbf::Workspace ws;
-        openOnScreen(f, ws, state);
-        insertAt1(*ws.table("ARQ"), state);
-        syncs.count(true);
-        state.ResumeTiming();
-        deleteTop(*ws.table("ARQ"), state);
-        state.PauseTiming();
-        syncs.count(false);
-        check(ws.closeAll(), state);
-        state.ResumeTiming();
-    }
-    syncs.report(state);
+    timeEditorAction(state, insertAt1, deleteTop);
 }
 BENCHMARK(BM_DeleteInsertedLine)->Apply(lineSizes);
 
-// Both in one, as the figure for the other engine counts them.
+// Both in one, as the other engine's figure counts them.
 void BM_InsertThenDelete(benchmark::State& state)
 {
-    const Fixture& f = fixture(static_cast<int>(state.range(0)));
-    SyncCounter syncs;
-    for (auto _ : state) {
-        state.PauseTiming();
-        dbf::Workspace ws;
-        openOnScreen(f, ws, state);
-        syncs.count(true);
-        state.ResumeTiming();
-        insertAt1(*ws.table("ARQ"), state);
-        deleteTop(*ws.table("ARQ"), state);
-        state.PauseTiming();
-        syncs.count(false);
-        check(ws.closeAll(), state);
-        state.ResumeTiming();
-    }
-    syncs.report(state);
+    timeEditorAction(state, nothing, [](dbf::Table& t, benchmark::State& st) {
+        insertAt1(t, st);
+        deleteTop(t, st);
+    });
 }
 BENCHMARK(BM_InsertThenDelete)->Apply(lineSizes);
 

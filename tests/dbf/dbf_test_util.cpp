@@ -64,6 +64,13 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void writeChanged(const std::string& path, std::vector<std::uint8_t> bytes,
+                  const std::function<void(std::vector<std::uint8_t>&)>& change)
+{
+    change(bytes);
+    writeBytes(path, bytes);
+}
+
 std::vector<std::uint8_t> withoutStamp(std::vector<std::uint8_t> bytes)
 {
     if (bytes.size() >= cdx::kEncodedTagHeader + cdx::kHeaderSize)

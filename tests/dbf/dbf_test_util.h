@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ std::vector<FieldDef> lineFields();
 
 std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Writes `bytes` as `change` leaves them into `path`.
+void writeChanged(const std::string& path, std::vector<std::uint8_t> bytes,
+                  const std::function<void(std::vector<std::uint8_t>&)>& change);
 std::string fixture(const std::string& name); // a file of the reference ARQUIVOS directory
 // An index file of this engine without the stamp it keeps in the order's
 // header, as the other engines' files are.

@@ -69,9 +69,7 @@ TEST_F(Recovery, IndexThatCannotBeReadIsBuiltAgainFromItsTable)
     const Bytes good = test::readBytes(index);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes bytes = good;
-        c.damage(bytes);
-        test::writeBytes(index, bytes);
+        test::writeChanged(index, good, c.damage);
         {
             Workspace ws;
             ASSERT_TRUE(ws.open("ARQ", table).ok());
@@ -140,9 +138,7 @@ TEST_F(Recovery, TableCutShortOrCountedPastItsEndOpensWithItsWholeRecords)
     const Bytes good = test::readBytes(table);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes bytes = good;
-        c.damage(bytes);
-        test::writeBytes(table, bytes);
+        test::writeChanged(table, good, c.damage);
         test::writeBytes(index, test::readBytes(test::fixture("ARQ002.I01")));
         std::size_t records = 0;
         {

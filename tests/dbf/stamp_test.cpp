@@ -139,9 +139,7 @@ TEST_F(Stamp, IndexChangedByAnotherProgramIsNotTrusted)
     const Bytes good = test::readBytes(index);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bytes bytes = good;
-        c.change(bytes);
-        test::writeBytes(index, bytes);
+        test::writeChanged(index, good, c.change);
         const Seen seen = open();
         EXPECT_EQ(seen.rebuiltAtAttach, c.foundAtAttach);
         EXPECT_TRUE(seen.rebuiltAfterWalk);

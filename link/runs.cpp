@@ -63,8 +63,8 @@ void transmit(const std::string& command, const lnk::SendContext& context, const
 // named in a stop box and its lines are skipped; the run goes on.
 void reloadPanel(int panel, const lnk::SendContext& context)
 {
-    const std::string& table = store::kPanelTables[panel - 1];
-    const std::string& index = store::kPanelIndexes[panel - 1];
+    const std::string table = store::panelFiles(panel).table;
+    const std::string index = store::panelFiles(panel).index;
     dbf::Workspace& ws = dbf::workspace();
 
     dbf::Status status = ws.open("ARQ", table);

@@ -16,36 +16,6 @@
 
 namespace store {
 
-const std::string PDIRARQ = "ARQUIVOS/";
-const std::string D00CFG = PDIRARQ + "ARQCFG.SYS";
-const std::string D00ENV = PDIRARQ + "ENVIAR.DBC";
-
-const std::array<std::string, kPanelCount> kPanelTables = {
-    PDIRARQ + "ARQ001.DBC", PDIRARQ + "ARQ002.DBC", PDIRARQ + "ARQ003.DBC", PDIRARQ + "ARQ004.DBC",
-    PDIRARQ + "ARQ005.DBC", PDIRARQ + "ARQ006.DBC", PDIRARQ + "ARQ007.DBC", PDIRARQ + "ARQ008.DBC",
-};
-const std::array<std::string, kPanelCount> kPanelIndexes = {
-    PDIRARQ + "ARQ001.I01", PDIRARQ + "ARQ002.I01", PDIRARQ + "ARQ003.I01", PDIRARQ + "ARQ004.I01",
-    PDIRARQ + "ARQ005.I01", PDIRARQ + "ARQ006.I01", PDIRARQ + "ARQ007.I01", PDIRARQ + "ARQ008.I01",
-};
-
-const std::string& PNL001 = kPanelTables[0];
-const std::string& PNL002 = kPanelTables[1];
-const std::string& PNL003 = kPanelTables[2];
-const std::string& PNL004 = kPanelTables[3];
-const std::string& PNL005 = kPanelTables[4];
-const std::string& PNL006 = kPanelTables[5];
-const std::string& PNL007 = kPanelTables[6];
-const std::string& PNL008 = kPanelTables[7];
-const std::string& INL001 = kPanelIndexes[0];
-const std::string& INL002 = kPanelIndexes[1];
-const std::string& INL003 = kPanelIndexes[2];
-const std::string& INL004 = kPanelIndexes[3];
-const std::string& INL005 = kPanelIndexes[4];
-const std::string& INL006 = kPanelIndexes[5];
-const std::string& INL007 = kPanelIndexes[6];
-const std::string& INL008 = kPanelIndexes[7];
-
 using dbf::FieldType;
 
 const std::vector<dbf::FieldDef> kCfgFields = {
@@ -166,7 +136,7 @@ Result VERARQ()
 
     // The folder usually exists already; only a folder that is still missing
     // afterwards is a failure, and then nothing can be made inside it.
-    const std::string dir = PDIRARQ.substr(0, PDIRARQ.size() - 1);
+    const std::string dir(PDIRARQ, sizeof PDIRARQ - 2); // without its separator
     if (!win::CreateDirectoryA(dir.c_str(), nullptr)) {
         const win::DWORD error = win::GetLastError();
         const int err = errno;
@@ -186,9 +156,9 @@ Result VERARQ()
     if (!dbf::fileExists(D00ENV))
         noteCreated(result, D00ENV, dbf::createTable(D00ENV, kEnvFields));
 
-    for (int panel = 0; panel < kPanelCount; ++panel) {
-        const std::string& table = kPanelTables[panel];
-        const std::string& index = kPanelIndexes[panel];
+    for (int panel = 1; panel <= kPanelCount; ++panel) {
+        const std::string table = panelFiles(panel).table;
+        const std::string index = panelFiles(panel).index;
         bool tableCreated = false;
         if (!dbf::fileExists(table)) {
             const dbf::Status created = dbf::createTable(table, kArqFields);

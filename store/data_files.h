@@ -21,30 +21,47 @@ namespace store {
 
 inline constexpr int kPanelCount = 8;
 
-extern const std::string PDIRARQ; // "ARQUIVOS/": the data directory with its separator
-extern const std::string D00CFG;  // configuration table "ARQUIVOS/ARQCFG.SYS"
-extern const std::string D00ENV;  // send table "ARQUIVOS/ENVIAR.DBC"
+// The file names, fixed at compile time (no start-up order to get wrong);
+// plain character arrays, so that they convert to std::string wherever one
+// is wanted.
+inline constexpr char PDIRARQ[] = "ARQUIVOS/";          // the data directory with its separator
+inline constexpr char D00CFG[] = "ARQUIVOS/ARQCFG.SYS"; // configuration table
+inline constexpr char D00ENV[] = "ARQUIVOS/ENVIAR.DBC"; // send table
 
-// Line tables and their index files by panel: element 0 is panel 1.
-extern const std::array<std::string, kPanelCount> kPanelTables;  // "ARQUIVOS/ARQ001.DBC" ..
-extern const std::array<std::string, kPanelCount> kPanelIndexes; // "ARQUIVOS/ARQ001.I01" ..
+// Line tables and their index files, panel 1 to 8.
+inline constexpr char PNL001[] = "ARQUIVOS/ARQ001.DBC";
+inline constexpr char PNL002[] = "ARQUIVOS/ARQ002.DBC";
+inline constexpr char PNL003[] = "ARQUIVOS/ARQ003.DBC";
+inline constexpr char PNL004[] = "ARQUIVOS/ARQ004.DBC";
+inline constexpr char PNL005[] = "ARQUIVOS/ARQ005.DBC";
+inline constexpr char PNL006[] = "ARQUIVOS/ARQ006.DBC";
+inline constexpr char PNL007[] = "ARQUIVOS/ARQ007.DBC";
+inline constexpr char PNL008[] = "ARQUIVOS/ARQ008.DBC";
+inline constexpr char INL001[] = "ARQUIVOS/ARQ001.I01";
+inline constexpr char INL002[] = "ARQUIVOS/ARQ002.I01";
+inline constexpr char INL003[] = "ARQUIVOS/ARQ003.I01";
+inline constexpr char INL004[] = "ARQUIVOS/ARQ004.I01";
+inline constexpr char INL005[] = "ARQUIVOS/ARQ005.I01";
+inline constexpr char INL006[] = "ARQUIVOS/ARQ006.I01";
+inline constexpr char INL007[] = "ARQUIVOS/ARQ007.I01";
+inline constexpr char INL008[] = "ARQUIVOS/ARQ008.I01";
 
-extern const std::string& PNL001;
-extern const std::string& PNL002;
-extern const std::string& PNL003;
-extern const std::string& PNL004;
-extern const std::string& PNL005;
-extern const std::string& PNL006;
-extern const std::string& PNL007;
-extern const std::string& PNL008;
-extern const std::string& INL001;
-extern const std::string& INL002;
-extern const std::string& INL003;
-extern const std::string& INL004;
-extern const std::string& INL005;
-extern const std::string& INL006;
-extern const std::string& INL007;
-extern const std::string& INL008;
+// A panel's line table and its index file.
+struct PanelFiles {
+    const char* table = nullptr;
+    const char* index = nullptr;
+};
+
+// The files of panel 1 to 8; a number outside 1..8 is the caller's error
+// (std::out_of_range, a compile error where the number is a constant).
+[[nodiscard]] constexpr PanelFiles panelFiles(int panel)
+{
+    constexpr std::array<PanelFiles, kPanelCount> files = {{
+        {PNL001, INL001}, {PNL002, INL002}, {PNL003, INL003}, {PNL004, INL004},
+        {PNL005, INL005}, {PNL006, INL006}, {PNL007, INL007}, {PNL008, INL008},
+    }};
+    return files.at(static_cast<std::size_t>(panel - 1));
+}
 
 // The three record layouts, fields in their stored order.
 extern const std::vector<dbf::FieldDef> kCfgFields; // BytesPnl .. vaiTCPIP (13 fields)

@@ -286,7 +286,7 @@ std::string panelTable(const EditorContext& editor)
 {
     const std::string& name = editor.QUALPAINEL;
     if (name.size() >= 8 && name[7] >= '1' && name[7] < char('1' + store::kPanelCount)) {
-        return store::kPanelTables[static_cast<std::size_t>(name[7] - '1')];
+        return store::panelFiles(name[7] - '0').table;
     }
     return name;
 }

@@ -80,8 +80,8 @@ std::string openFailureText(const std::string& file, const std::string& owner,
 std::optional<std::string> openLineTable(int panel)
 {
     const std::string owner = " do Painel " + std::to_string(panel);
-    const std::string& table = store::kPanelTables[std::size_t(panel - 1)];
-    const std::string& index = store::kPanelIndexes[std::size_t(panel - 1)];
+    const std::string table = store::panelFiles(panel).table;
+    const std::string index = store::panelFiles(panel).index;
     dbf::Workspace& ws = dbf::workspace();
     if (const dbf::Status opened = ws.open(kLineAlias, table); !opened.ok())
         return openFailureText(table, owner, opened);
@@ -111,7 +111,7 @@ void showFirstLine(EditorContext& editor)
 void writeFailed(EditorContext& editor, const dbf::Status& status)
 {
     const std::optional<int> panel = panelNumber(editor.QUALPAINEL);
-    const std::string& file = store::kPanelTables[std::size_t(panel.value_or(1) - 1)];
+    const std::string file = store::panelFiles(panel.value_or(1)).table;
     kit::MSGSTOP("Não foi possível gravar o arquivo " + file + " do " + editor.QUALPAINEL +
                      ".\r\n" + store::failureText(status) + "\r\n",
                  std::string(kAttentionTitle));

@@ -46,8 +46,8 @@ protected:
     void openPanel(int panel)
     {
         dbf::Workspace& ws = dbf::workspace();
-        ASSERT_TRUE(ws.open("ARQ", store::kPanelTables[panel - 1]).ok());
-        ASSERT_TRUE(ws.table("ARQ")->attachIndex(store::kPanelIndexes[panel - 1]).ok());
+        ASSERT_TRUE(ws.open("ARQ", store::panelFiles(panel).table).ok());
+        ASSERT_TRUE(ws.table("ARQ")->attachIndex(store::panelFiles(panel).index).ok());
         store::Result opened;
         m_ctx = lnk::openSendContext(&opened);
         ASSERT_TRUE(opened.ok());

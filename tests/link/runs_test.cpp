@@ -311,9 +311,9 @@ TEST_F(Runs, LineTableThatCannotBeOpenedIsNamedAndSkipped)
         testsupport::ScopedEnv port("LUMORA_COM1", pty.slaveName());
         dbf::Workspace other;
         if (c.remove)
-            fs::remove(store::kPanelTables[1]);
+            fs::remove(store::panelFiles(2).table);
         else
-            ASSERT_TRUE(other.open("HELD", store::kPanelTables[1]).ok());
+            ASSERT_TRUE(other.open("HELD", store::panelFiles(2).table).ok());
         const lnk::SendContext context = openDialogTables();
         BoxAnswerer boxes;
         boxes.answer(QMessageBox::Ok);
@@ -345,13 +345,13 @@ TEST_F(Runs, DamagedIndexIsBuiltAgainAndEveryLineSent)
     // A disk fault garbles the order's only page: its table is sound.
     std::vector<char> bytes;
     {
-        std::ifstream in(store::kPanelIndexes[2], std::ios::binary);
+        std::ifstream in(store::panelFiles(3).index, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     ASSERT_GT(bytes.size(), 0xA00u + 4);
     bytes[0xA00 + 2] = '\x7F';
     bytes[0xA00 + 3] = '\x7F';
-    std::ofstream(store::kPanelIndexes[2], std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(store::panelFiles(3).index, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     testsupport::PseudoTerminal pty;
     ASSERT_TRUE(pty.ok()) << pty.error();
     testsupport::ScopedEnv port("LUMORA_COM1", pty.slaveName());

@@ -131,9 +131,9 @@ struct Line {
 inline void addLines(int panel, const std::vector<Line>& lines)
 {
     dbf::Workspace& ws = dbf::workspace();
-    ASSERT_TRUE(ws.open("ARQ", store::kPanelTables[panel - 1]).ok());
+    ASSERT_TRUE(ws.open("ARQ", store::panelFiles(panel).table).ok());
     dbf::Table* arq = ws.table("ARQ");
-    ASSERT_TRUE(arq->attachIndex(store::kPanelIndexes[panel - 1]).ok());
+    ASSERT_TRUE(arq->attachIndex(store::panelFiles(panel).index).ok());
     for (const Line& l : lines) {
         ASSERT_TRUE(arq->append().ok());
         ASSERT_TRUE(arq->putNumber("posicao", l.posicao).ok());

@@ -65,11 +65,12 @@ void expectNothingOpen()
     dbf::Workspace& ws = dbf::workspace();
     EXPECT_FALSE(ws.isOpen("CFG"));
     EXPECT_FALSE(ws.isOpen("ENV"));
-    for (const std::string& path : {store::D00CFG, store::D00ENV}) {
+    for (const std::string path : {store::D00CFG, store::D00ENV}) {
         EXPECT_TRUE(ws.open("PROBE", path).ok()) << path << " is held open";
         (void)ws.close("PROBE");
     }
-    for (const std::string& path : store::kPanelTables) {
+    for (int panel = 1; panel <= store::kPanelCount; ++panel) {
+        const std::string path = store::panelFiles(panel).table;
         EXPECT_TRUE(ws.open("PROBE", path).ok()) << path << " is held open";
         (void)ws.close("PROBE");
     }
@@ -95,20 +96,50 @@ void expectLayout(const dbf::Table& t, const std::vector<dbf::FieldDef>& layout)
     }
 }
 
+// The names are fixed when the program is built, before anything runs.
+static_assert(std::string_view(store::D00CFG) == "ARQUIVOS/ARQCFG.SYS");
+static_assert(std::string_view(store::panelFiles(8).index) == "ARQUIVOS/ARQ008.I01");
+
 TEST(DataFiles, FileNamesKeepTheirCapitals)
 {
-    EXPECT_EQ(store::PDIRARQ, "ARQUIVOS/");
-    EXPECT_EQ(store::D00CFG, "ARQUIVOS/ARQCFG.SYS");
-    EXPECT_EQ(store::D00ENV, "ARQUIVOS/ENVIAR.DBC");
-    EXPECT_EQ(store::PNL001, "ARQUIVOS/ARQ001.DBC");
-    EXPECT_EQ(store::PNL008, "ARQUIVOS/ARQ008.DBC");
-    EXPECT_EQ(store::INL003, "ARQUIVOS/ARQ003.I01");
-    EXPECT_EQ(store::INL008, "ARQUIVOS/ARQ008.I01");
-    for (int i = 0; i < store::kPanelCount; ++i) {
-        const std::string n = "00" + std::to_string(i + 1);
-        EXPECT_EQ(store::kPanelTables[i], "ARQUIVOS/ARQ" + n + ".DBC");
-        EXPECT_EQ(store::kPanelIndexes[i], "ARQUIVOS/ARQ" + n + ".I01");
+    struct Case {
+        std::string_view name;
+        const char* value;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"PDIRARQ", store::PDIRARQ, "ARQUIVOS/"},
+        {"D00CFG", store::D00CFG, "ARQUIVOS/ARQCFG.SYS"},
+        {"D00ENV", store::D00ENV, "ARQUIVOS/ENVIAR.DBC"},
+        {"PNL001", store::PNL001, "ARQUIVOS/ARQ001.DBC"},
+        {"PNL002", store::PNL002, "ARQUIVOS/ARQ002.DBC"},
+        {"PNL003", store::PNL003, "ARQUIVOS/ARQ003.DBC"},
+        {"PNL004", store::PNL004, "ARQUIVOS/ARQ004.DBC"},
+        {"PNL005", store::PNL005, "ARQUIVOS/ARQ005.DBC"},
+        {"PNL006", store::PNL006, "ARQUIVOS/ARQ006.DBC"},
+        {"PNL007", store::PNL007, "ARQUIVOS/ARQ007.DBC"},
+        {"PNL008", store::PNL008, "ARQUIVOS/ARQ008.DBC"},
+        {"INL001", store::INL001, "ARQUIVOS/ARQ001.I01"},
+        {"INL002", store::INL002, "ARQUIVOS/ARQ002.I01"},
+        {"INL003", store::INL003, "ARQUIVOS/ARQ003.I01"},
+        {"INL004", store::INL004, "ARQUIVOS/ARQ004.I01"},
+        {"INL005", store::INL005, "ARQUIVOS/ARQ005.I01"},
+        {"INL006", store::INL006, "ARQUIVOS/ARQ006.I01"},
+        {"INL007", store::INL007, "ARQUIVOS/ARQ007.I01"},
+        {"INL008", store::INL008, "ARQUIVOS/ARQ008.I01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(std::string_view(c.value), c.text);
     }
+    // One accessor gives each panel its own pair.
+    for (int panel = 1; panel <= store::kPanelCount; ++panel) {
+        SCOPED_TRACE(panel);
+        EXPECT_EQ(std::string_view(store::panelFiles(panel).table), cases[2 + panel].text);
+        EXPECT_EQ(std::string_view(store::panelFiles(panel).index), cases[10 + panel].text);
+    }
+    EXPECT_THROW((void)store::panelFiles(0), std::out_of_range);
+    EXPECT_THROW((void)store::panelFiles(9), std::out_of_range);
 }
 
 TEST(DataFiles, EmptyDirectoryGetsTheEighteenFilesWithTheirLayouts)
@@ -147,12 +178,12 @@ TEST(DataFiles, EmptyDirectoryGetsTheEighteenFilesWithTheirLayouts)
     EXPECT_FALSE(ws.table("ENV")->hasOrder());
 
     for (int p = 0; p < store::kPanelCount; ++p) {
-        SCOPED_TRACE(store::kPanelTables[p]);
-        ASSERT_TRUE(ws.open("ARQ", store::kPanelTables[p]).ok());
+        SCOPED_TRACE(store::panelFiles(p + 1).table);
+        ASSERT_TRUE(ws.open("ARQ", store::panelFiles(p + 1).table).ok());
         dbf::Table& arq = *ws.table("ARQ");
         expectLayout(arq, store::kArqFields);
         EXPECT_EQ(arq.recCount(), 0u);
-        ASSERT_TRUE(arq.attachIndex(store::kPanelIndexes[p]).ok());
+        ASSERT_TRUE(arq.attachIndex(store::panelFiles(p + 1).index).ok());
         EXPECT_TRUE(arq.hasOrder());
         EXPECT_FALSE(arq.orderRebuilt());
         EXPECT_EQ(arq.keyCount(), 0u);
@@ -174,7 +205,7 @@ TEST(DataFiles, NewTablesMatchTheReferenceFilesByteForByte)
     }
     // Every new line table is the same empty table.
     for (int p = 1; p < store::kPanelCount; ++p) {
-        EXPECT_TRUE(sameBytes(withoutDate(readFile(store::kPanelTables[p])), withoutDate(readFile(store::PNL001))));
+        EXPECT_TRUE(sameBytes(withoutDate(readFile(store::panelFiles(p + 1).table)), withoutDate(readFile(store::PNL001))));
     }
 }
 
@@ -497,11 +528,11 @@ TEST(DataFiles, OpenersDoNothingWhenTheirAliasIsOpen)
         std::string_view name;
         store::Result (*opener)();
         const char* alias;
-        const std::string* path;
+        const char* path;
     };
     const Case cases[] = {
-        {"ABRECFG", &store::ABRECFG, "CFG", &store::D00CFG},
-        {"ABREENV", &store::ABREENV, "ENV", &store::D00ENV},
+        {"ABRECFG", &store::ABRECFG, "CFG", store::D00CFG},
+        {"ABREENV", &store::ABREENV, "ENV", store::D00ENV},
     };
     WorkDir dir;
     dir.copyFixtures();
@@ -512,7 +543,7 @@ TEST(DataFiles, OpenersDoNothingWhenTheirAliasIsOpen)
         ASSERT_TRUE(c.opener().ok());
         dbf::Table* first = ws.table(c.alias);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->path(), *c.path);
+        EXPECT_EQ(first->path(), c.path);
         // Past the end, where a fresh open would not leave it.
         ASSERT_TRUE(first->goBottom().ok());
         (void)first->skip();
@@ -535,15 +566,15 @@ TEST(DataFiles, OpenersReportWhyTheTableDidNotOpen)
     struct Case {
         std::string_view name;
         store::Result (*opener)();
-        const std::string* path;
+        const char* path;
         bool remove; // else held by another copy of the program
         dbf::Error code;
     };
     const Case cases[] = {
-        {"configuration missing", &store::ABRECFG, &store::D00CFG, true, dbf::Error::NotFound},
-        {"send table missing", &store::ABREENV, &store::D00ENV, true, dbf::Error::NotFound},
-        {"configuration held", &store::ABRECFG, &store::D00CFG, false, dbf::Error::InUse},
-        {"send table held", &store::ABREENV, &store::D00ENV, false, dbf::Error::InUse},
+        {"configuration missing", &store::ABRECFG, store::D00CFG, true, dbf::Error::NotFound},
+        {"send table missing", &store::ABREENV, store::D00ENV, true, dbf::Error::NotFound},
+        {"configuration held", &store::ABRECFG, store::D00CFG, false, dbf::Error::InUse},
+        {"send table held", &store::ABREENV, store::D00ENV, false, dbf::Error::InUse},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name));
@@ -551,13 +582,13 @@ TEST(DataFiles, OpenersReportWhyTheTableDidNotOpen)
         dir.copyFixtures();
         dbf::Workspace other;
         if (c.remove) {
-            fs::remove(*c.path);
+            fs::remove(c.path);
         } else {
-            ASSERT_TRUE(other.open("HELD", *c.path).ok());
+            ASSERT_TRUE(other.open("HELD", c.path).ok());
         }
         const store::Result r = c.opener();
         ASSERT_EQ(r.failures.size(), 1u);
-        EXPECT_EQ(r.failures[0].file, *c.path);
+        EXPECT_EQ(r.failures[0].file, c.path);
         EXPECT_EQ(r.failures[0].code, c.code);
         EXPECT_FALSE(r.failures[0].reason.empty());
         EXPECT_FALSE(dbf::workspace().isOpen("CFG"));

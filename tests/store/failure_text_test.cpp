@@ -79,7 +79,7 @@ TEST(FailureText, EachReasonHasItsOwnPortugueseSentence)
         {"a symbolic link",
          [&] {
              fs::remove(store::D00CFG);
-             fs::create_symlink("/etc/hostname", store::D00CFG);
+             fs::create_symlink("ENVIAR.DBC", store::D00CFG); // a real table beside it
              return openCfg();
          },
          "O arquivo \u00E9 um atalho (v\u00EDnculo simb\u00F3lico) para outro arquivo; o sistema n\u00E3o grava atrav\u00E9s dele."},
@@ -100,7 +100,7 @@ TEST(FailureText, EachReasonHasItsOwnPortugueseSentence)
          },
          "No lugar de uma pasta do caminho h\u00E1 um arquivo comum."},
         {"a file where a folder of the path belongs",
-         [&] { return dbf::workspace().open("CFG", store::D00CFG + "/ARQCFG.SYS"); },
+         [&] { return dbf::workspace().open("CFG", std::string(store::D00CFG) + "/ARQCFG.SYS"); },
          "No lugar de uma pasta do caminho h\u00E1 um arquivo comum."},
         {"a table to create that exists",
          [&] { return dbf::createTable(store::D00CFG, store::kCfgFields); },

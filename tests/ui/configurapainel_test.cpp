@@ -475,8 +475,8 @@ TEST_F(ConfiguraPainelTest, TheSavedTcpChoiceIsWhatTheNextSendUses)
 
     // What a screen that sends does next: the lines of panel 4 (none) as ARQ,
     // the send context from the record, and the frame.
-    ASSERT_TRUE(dbf::workspace().open("ARQ", store::kPanelTables[3]).ok());
-    ASSERT_TRUE(dbf::workspace().table("ARQ")->attachIndex(store::kPanelIndexes[3]).ok());
+    ASSERT_TRUE(dbf::workspace().open("ARQ", store::panelFiles(4).table).ok());
+    ASSERT_TRUE(dbf::workspace().table("ARQ")->attachIndex(store::panelFiles(4).index).ok());
     store::Result opened;
     const lnk::SendContext ctx = lnk::openSendContext(&opened);
     ASSERT_TRUE(opened.ok());

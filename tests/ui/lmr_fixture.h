@@ -34,8 +34,10 @@ namespace lmrtest {
 inline std::vector<std::string> dataFiles()
 {
     std::vector<std::string> files{store::D00CFG, store::D00ENV};
-    files.insert(files.end(), store::kPanelTables.begin(), store::kPanelTables.end());
-    files.insert(files.end(), store::kPanelIndexes.begin(), store::kPanelIndexes.end());
+    for (int panel = 1; panel <= store::kPanelCount; ++panel)
+        files.push_back(store::panelFiles(panel).table);
+    for (int panel = 1; panel <= store::kPanelCount; ++panel)
+        files.push_back(store::panelFiles(panel).index);
     return files;
 }
 

@@ -82,9 +82,9 @@ protected:
     static void writeLines(int panel, const std::vector<Line>& lines)
     {
         dbf::Workspace ws;
-        ASSERT_TRUE(ws.open("ARQ", store::kPanelTables[std::size_t(panel - 1)]).ok());
+        ASSERT_TRUE(ws.open("ARQ", store::panelFiles(panel).table).ok());
         dbf::Table& t = *ws.table("ARQ");
-        ASSERT_TRUE(t.attachIndex(store::kPanelIndexes[std::size_t(panel - 1)]).ok());
+        ASSERT_TRUE(t.attachIndex(store::panelFiles(panel).index).ok());
         ASSERT_TRUE(t.zap().ok());
         for (const Line& l : lines) {
             ASSERT_TRUE(t.append().ok());
@@ -104,11 +104,11 @@ protected:
     {
         std::vector<Line> lines;
         dbf::Workspace ws;
-        EXPECT_TRUE(ws.open("ARQ", store::kPanelTables[std::size_t(panel - 1)]).ok());
+        EXPECT_TRUE(ws.open("ARQ", store::panelFiles(panel).table).ok());
         dbf::Table* t = ws.table("ARQ");
         if (t == nullptr)
             return lines;
-        EXPECT_TRUE(t->attachIndex(store::kPanelIndexes[std::size_t(panel - 1)]).ok());
+        EXPECT_TRUE(t->attachIndex(store::panelFiles(panel).index).ok());
         for (dbf::Status s = t->goTop(); s.ok() && !t->eof(); s = t->skip()) {
             lines.push_back({int(std::lround(t->number("posicao"))), trimmed(t->text("comando")),
                              t->text("efeito"), int(std::lround(t->number("tempo"))),

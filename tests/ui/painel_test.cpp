@@ -701,7 +701,7 @@ TEST_F(PainelTest, ALineTableGoneWhileTheEditorIsOpenEndsTheEditorWithBothReason
             if (path.find("ARQ005.DBC") == std::string::npos)
                 return false;
             std::error_code ignored;
-            fs::rename(store::PNL005, store::PNL005 + ".gone", ignored);
+            fs::rename(store::PNL005, std::string(store::PNL005) + ".gone", ignored);
             return true;
         });
         e.click("excluir_tudo_button");
@@ -717,7 +717,7 @@ TEST_F(PainelTest, ALineTableGoneWhileTheEditorIsOpenEndsTheEditorWithBothReason
                        "O arquivo não foi encontrado.")))
         << boxes.records()[2].text.toStdString();
     EXPECT_FALSE(dbf::workspace().isOpen("ARQ"));
-    fs::rename(store::PNL005 + ".gone", store::PNL005);
+    fs::rename(std::string(store::PNL005) + ".gone", store::PNL005);
     EXPECT_EQ(readLines(5).size(), 4u) << "the lines are still in the file";
 }
 

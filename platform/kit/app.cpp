@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QWidget>
 
 #include <atomic>
 #include <exception>
@@ -54,6 +55,15 @@ void SYSREFRESH()
         return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void giveBackActivation(QWidget* owner)
+{
+    if (owner == nullptr)
+        return;
+    QWidget* window = owner->window();
+    if (window->isVisible() && !window->isActiveWindow())
+        window->activateWindow();
 }
 
 void beep()

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 // Small application-wide services of the kit.
 namespace kit {
 
@@ -23,6 +25,12 @@ public:
 // events, input), then returns. Used inside long operations so the screen
 // stays current.
 void SYSREFRESH();
+
+// Makes `owner`'s window the active one again after a modal window it owned
+// has closed. A window manager would do it; without one X hands the focus to
+// the root window and the keyboard reaches no window of the program until
+// the operator clicks one. Nothing happens for no owner or a hidden one.
+void giveBackActivation(QWidget* owner);
 
 // The default beep of the system.
 void beep();

@@ -1,5 +1,6 @@
 #include "platform/kit/dialog.h"
 
+#include "platform/kit/app.h"
 #include "platform/kit/color.h"
 #include "platform/kit/control.h"
 #include "platform/kit/font.h"
@@ -105,6 +106,7 @@ void TDialog::activate(Placement placement)
         move(m_rect.topLeft());
     }
     exec();
+    giveBackActivation(parentWidget());
 }
 
 void TDialog::end()

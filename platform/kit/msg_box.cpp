@@ -1,7 +1,10 @@
 #include "platform/kit/msg_box.h"
 
+#include "platform/kit/app.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -34,14 +37,16 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const std::string& t
                      QString::fromUtf8(text.c_str()).toLocal8Bit().constData());
         return escapeButton;
     }
+    const QPointer<QWidget> owner = ownerWindow();
     QMessageBox box(icon, boxTitle, QString::fromUtf8(text.data(), qsizetype(text.size())),
-                    buttons, ownerWindow());
+                    buttons, owner);
     box.setObjectName(QString::fromLatin1(objectName));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     box.setWindowModality(Qt::ApplicationModal);
     const int answer = box.exec();
+    giveBackActivation(owner);
     if (QAbstractButton* clicked = box.clickedButton())
         return box.standardButton(clicked);
     return QMessageBox::StandardButton(answer);

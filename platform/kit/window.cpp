@@ -169,8 +169,13 @@ void TWindow::showWindow(Show how)
             m_restored = restored;
         }
         break;
-    case Show::Minimized: showMinimized(); break;
+    case Show::Minimized: showMinimized(); return;
     }
+    // A window shown normal or maximised becomes the active one and takes
+    // the keyboard. A window manager would see to it; without one X leaves
+    // the focus where it was, and Alt+F4 or the menu keys would reach no
+    // window until the operator clicked one.
+    activateWindow();
 }
 
 void TWindow::activate(Show how, const std::function<void()>& onInit)

@@ -594,4 +594,32 @@ TEST(Dialog, NestedDialogKeepsItsOwnRulesAndTheOuterOneTakesNoInput)
     });
 }
 
+// Without a window manager nobody hands the focus back when a modal window
+// closes: X gives it to the root window, and the keyboard reaches no window
+// of the program (Alt+F4, Tab, Esc) until the operator clicks one. The
+// private X server of the tests runs no window manager.
+TEST(Dialog, OwnerIsActiveAgainOnceTheDialogHasEnded)
+{
+    QWidget owner;
+    owner.setObjectName("owner_window");
+    owner.setGeometry(0, 0, 300, 200);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+
+    auto outer = makeDialog(0, 0, 386, 780, &owner);
+    auto* opener = new kit::TPushButton(outer.get(), "opener", 40, 10, 50, 12, "Nova Linha", [&] {
+        kit::TDialog inner(25, 55, 361, 725, "  Interno", outer.get(), &dialogFont(),
+                           kit::DialogStyle::Standard, "inner_dialog");
+        (void)new kit::TPushButton(&inner, "sair", 40, 10, 50, 12, "Sair", [&] { inner.end(); });
+        runOpen(inner, [] {});
+    });
+    runOpen(*outer, [&] {
+        kittest::click(opener);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == outer.get(); }))
+            << "the line-entry dialog's owner";
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,37 @@ TEST(MsgBox, OwnedByTheActiveWindow)
     dialog.activate();
     ASSERT_EQ(boxes.records().size(), 1u);
     EXPECT_EQ(boxes.records()[0].ownerTitle, QString::fromUtf8("  Diálogo"));
+}
+
+// The window that owned a box is active again when the box closes, also
+// without a window manager to hand the focus back (the tests' X server runs
+// none): otherwise the keyboard would reach no window of the program.
+TEST(MsgBox, OwnerIsActiveAgainOnceTheBoxIsClosed)
+{
+    QWidget owner;
+    owner.setObjectName("owner_window");
+    owner.setGeometry(0, 0, 300, 200);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        Button answer;
+    };
+    const Case cases[] = {
+        {"information", [] { kit::MSGINFO("texto", "  Informação "); }, QMessageBox::Ok},
+        {"stop", [] { kit::MSGSTOP("texto", " Atenção"); }, QMessageBox::Ok},
+        {"question", [] { (void)kit::MSGNOYES("texto", " Atenção"); }, QMessageBox::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testgui::BoxAnswerer boxes;
+        boxes.answer(c.answer);
+        c.show();
+        ASSERT_EQ(boxes.records().size(), 1u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &owner; }));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/kit/menu.h"
 #include "platform/kit/window.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
@@ -136,6 +137,25 @@ TEST(Window, ClosedByTheCloseBoxOrAltF4)
         }
         EXPECT_EQ(closed.count(), 1);
         EXPECT_FALSE(window.isVisible());
+    }
+}
+
+// The test's X server runs no window manager, as a bare X session has none:
+// the window itself must take the keyboard when it shows.
+TEST(Window, ShownNormalOrMaximisedItIsTheActiveWindow)
+{
+    struct Case {
+        const char* name;
+        kit::TWindow::Show how;
+    };
+    for (const Case c : {Case{"normal", kit::TWindow::Show::Normal},
+                         Case{"maximised", kit::TWindow::Show::Maximized}}) {
+        SCOPED_TRACE(c.name);
+        kit::TWindow window(mainOptions());
+        window.showWindow(c.how);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        window.end();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == nullptr; }));
     }
 }
 

@@ -324,12 +324,9 @@ ScopedConsoleDevices::~ScopedConsoleDevices()
 
 namespace {
 
-bool isSystemConsole(const struct stat& st)
+bool isSystemConsole(const struct stat& st, const std::vector<dev_t>& consoles)
 {
-    if (!S_ISCHR(st.st_mode))
-        return false;
-    const auto consoles = systemConsoleDevices();
-    return std::find(consoles.begin(), consoles.end(), st.st_rdev) != consoles.end();
+    return S_ISCHR(st.st_mode) && std::find(consoles.begin(), consoles.end(), st.st_rdev) != consoles.end();
 }
 
 } // namespace
@@ -359,9 +356,11 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
 
     // The system console is never taken over: its settings and its output
     // belong to the system. Checked before the open, which already raises
-    // the modem lines of a real port, and again on the device opened.
+    // the modem lines of a real port, and again on the device opened. The
+    // console list is read from /proc and /sys once for both checks.
+    const std::vector<dev_t> consoles = systemConsoleDevices();
     struct stat st{};
-    if (::stat(path.c_str(), &st) == 0 && isSystemConsole(st)) {
+    if (::stat(path.c_str(), &st) == 0 && isSystemConsole(st, consoles)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -383,7 +382,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
     };
     if (::fstat(fd, &st) != 0)
         return refuse(errorFromErrno(errno));
-    if (isSystemConsole(st))
+    if (isSystemConsole(st, consoles))
         return refuse(ERROR_ACCESS_DENIED);
     termios t{};
     if (::tcgetattr(fd, &t) != 0)

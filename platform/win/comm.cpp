@@ -108,10 +108,10 @@ void drainBounded(int fd)
     DWORD baud = 0;
     int bits = 10;
     if (::tcgetattr(fd, &t) == 0) {
-        baud = baudOfSpeed(cfgetospeed(&t));
-        const tcflag_t size = t.c_cflag & CSIZE;
-        bits = 1 + (size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8) + ((t.c_cflag & PARENB) ? 1 : 0) +
-               ((t.c_cflag & CSTOPB) ? 2 : 1);
+        const DCB line = dcbFromTermios(t);
+        baud = line.BaudRate;
+        // Start bit, data, parity, stop bits (one and a half counted as two).
+        bits = 1 + line.ByteSize + (line.Parity != NOPARITY ? 1 : 0) + (line.StopBits == ONESTOPBIT ? 1 : 2);
     }
     if (baud == 0)
         baud = 50;

@@ -292,8 +292,8 @@ std::string panelTable(const EditorContext& editor)
 }
 
 // The positions of the lines at NOVAINSERT or after go up by one, from the
-// highest down, so that no line raised is met again; then the new record is
-// appended. `raised` and `appended` say what was done, for the undoing.
+// highest down, so that no line raised is met again. `raised` lists the
+// records raised, for the undoing.
 dbf::Status makeRoom(dbf::Table& arq, const LineEntryContext& entry,
                      std::vector<std::uint32_t>& raised)
 {
@@ -317,6 +317,8 @@ dbf::Status makeRoom(dbf::Table& arq, const LineEntryContext& entry,
     return st;
 }
 
+// `raised` and `appended` say what was done, also when a step fails, so
+// that undoStore can put the list back.
 dbf::Status storeLine(dbf::Table& arq, const LineEntryContext& entry, const std::string& text,
                       std::vector<std::uint32_t>& raised, std::uint32_t& appended)
 {

@@ -67,9 +67,7 @@ TBmpGet* TBmpGet::New(const BmpGetOptions& options)
 TBmpGet* TBmpGet::ReDefine(const BmpGetOptions& values)
 {
     BmpGetOptions options = values;
-    options.nRow = options.nCol = options.nWidth = options.nHeight = 0;
-    options.lPixel = true;
-    options.objectName = "get" + std::to_string(values.nId);
+    redefinedOptions(options);
     return new TBmpGet(options);
 }
 

@@ -173,12 +173,17 @@ const KeyHandler* keyHandler(int nKey)
     return it == keyTable().end() ? nullptr : &it->second;
 }
 
+void TGet::redefinedOptions(GetOptions& o)
+{
+    o.nRow = o.nCol = o.nWidth = o.nHeight = 0;
+    o.lPixel = true;
+    o.objectName = "get" + std::to_string(o.nId);
+}
+
 TGet* TGet::ReDefine(const GetOptions& values)
 {
     GetOptions o = values;
-    o.nRow = o.nCol = o.nWidth = o.nHeight = 0;
-    o.lPixel = true;
-    o.objectName = "get" + std::to_string(values.nId);
+    redefinedOptions(o);
     return new TGet(o);
 }
 

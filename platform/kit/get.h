@@ -209,6 +209,10 @@ public:
     [[nodiscard]] static DateRules dateRules();
 
 protected:
+    // What ReDefine makes of its values, for this field and its subclasses:
+    // no place of its own, the name "get<nId>".
+    static void redefinedOptions(GetOptions& o);
+
     // The dialog's way to show every control's value again; on a field it is
     // Refresh().
     void refresh() override { Refresh(); }

@@ -1,3 +1,4 @@
+#include "tests/kit/dialog_helpers.h"
 #include "tests/store/data_dir.h"
 #include "tests/support/gui_box_answerer.h"
 #include "tests/ui/lmr_fixture.h"
@@ -184,22 +185,15 @@ protected:
         return c ? c->widget()->objectName().toStdString() : std::string();
     }
 
+    // The keys go to the open entry dialog's focus.
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QWidget* target = m_dialog->focusWidget() ? m_dialog->focusWidget() : m_dialog;
-        QTest::keyClick(target, k, mods);
+        kittest::key(*m_dialog, k, mods);
     }
 
-    void type(const std::string& text)
-    {
-        QWidget* target = m_dialog->focusWidget() ? m_dialog->focusWidget() : m_dialog;
-        QTest::keyClicks(target, QString::fromStdString(text));
-    }
+    void type(const std::string& text) { kittest::type(*m_dialog, text.c_str()); }
 
-    static void click(QWidget* widget)
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    }
+    static void click(QWidget* widget) { kittest::click(widget); }
 
     // The list has the focus: Home, then Down to the item, as the keyboard
     // chooses in a closed drop-down list.

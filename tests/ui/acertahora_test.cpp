@@ -1,4 +1,5 @@
 #include "tests/ui/lmr_fixture.h"
+#include "tests/ui/screen_fixture.h"
 
 #include "link/pause.h"
 #include "platform/dbf/workspace.h"
@@ -39,6 +40,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using kittest::click;
+using screentest::child;
 using storetest::addLines;
 
 // Panel 2's and panel 6's stored lines and the frames they make with the
@@ -59,11 +61,14 @@ struct Twin {
     bool fields;
     int checkBoxLeft; // pixels
     int statusLeft;
+    const char* dialog; // its objectName
 };
 
-const Twin kClock{"date and time", ui::ACERTAHORA, "Atualizando", "Carregando ",
-                  "Ok         ",   true,           150,           230};
-const Twin kClear{"clear", ui::ZERARPAINEL, "Zerando", "Carregando", "Ok        ", false, 110, 200};
+const Twin kClock{"date and time",    ui::ACERTAHORA, "Atualizando", "Carregando ",
+                  "Ok         ",      true,           150,           230,
+                  "acertahora_dialog"};
+const Twin kClear{"clear", ui::ZERARPAINEL,     "Zerando", "Carregando", "Ok        ", false, 110,
+                  200,     "zerarpainel_dialog"};
 const Twin kTwins[] = {kClock, kClear};
 
 // The command the twin sends to `panel`; `time` is what the time field shows.
@@ -75,22 +80,14 @@ std::string command(const Twin& twin, int panel, const std::string& time)
     return address + "[A" + time.substr(0, 5) + "/7/18/09/04][F]";
 }
 
-template <class Widget>
-Widget* child(kit::TDialog& dialog, const std::string& name)
-{
-    auto* widget = dialog.findChild<Widget*>(QString::fromStdString(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-
 kit::TCheckBox* checkBox(kit::TDialog& dialog, int panel)
 {
-    return child<kit::TCheckBox>(dialog, "painel_" + std::to_string(panel) + "_check");
+    return child<kit::TCheckBox>(dialog, ("painel_" + std::to_string(panel) + "_check").c_str());
 }
 
 kit::TLabel* status(kit::TDialog& dialog, int panel)
 {
-    return child<kit::TLabel>(dialog, "status_" + std::to_string(panel) + "_label");
+    return child<kit::TLabel>(dialog, ("status_" + std::to_string(panel) + "_label").c_str());
 }
 
 kit::TPushButton* confirmar(kit::TDialog& dialog)
@@ -103,47 +100,29 @@ kit::TPushButton* sair(kit::TDialog& dialog)
     return child<kit::TPushButton>(dialog, "sair_button");
 }
 
-std::string fieldText(kit::TDialog& dialog, const std::string& name)
+std::string fieldText(kit::TDialog& dialog, const char* name)
 {
     const ui::VoTget* field = child<ui::VoTget>(dialog, name);
     return field != nullptr ? field->text().toStdString() : std::string();
 }
 
-// Opens a dialog through `open`; once it is on the screen, `drive` runs
-// inside its modal loop, and the dialog is ended afterwards if it is still
-// open. True when the dialog came and `open` returned after it.
-bool runScreen(const std::function<void()>& open, const std::function<void(kit::TDialog&)>& drive)
+// Opens a twin's dialog through `open` and drives it (see
+// ScreenTest::runScreen). True when the dialog came, was driven, and `open`
+// returned after it with no dialog left open.
+bool runScreenToEnd(const std::function<void()>& open, const QString& dialogName,
+                    const std::function<void(kit::TDialog&)>& drive)
 {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-        kit::TDialog* dialog = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] {
-                dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
-                return dialog != nullptr && dialog->isVisible();
-            },
-            10000);
-        if (!shown) {
-            ADD_FAILURE() << "no dialog came";
-            return;
-        }
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        driven = true;
-        drive(*dialog);
-        if (QApplication::activeModalWidget() == dialog)
-            dialog->end();
-    });
-    open();
-    return driven && QApplication::activeModalWidget() == nullptr;
+    return screentest::ScreenTest::runScreen(open, dialogName, drive) &&
+           QApplication::activeModalWidget() == nullptr;
 }
 
 // The dialogs' owner and data files; every run's pause is shortened, and a
 // pseudo-terminal stands in for COM1, the default set-up's port.
-class AcertaHoraTest : public lmrtest::DialogOwner {
+class AcertaHoraTest : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        lmrtest::DialogOwner::SetUp();
+        screentest::ScreenTest::SetUp();
         ASSERT_TRUE(m_pty.ok()) << m_pty.error();
         lnk::setPauseLengthForTests(1ms);
         lnk::setPauseObserverForTests([this] { ++m_pauses; });
@@ -155,7 +134,7 @@ protected:
         ui::setStatusObserverForTests({});
         lnk::setPauseObserverForTests({});
         lnk::setPauseLengthForTests(lnk::kPauseLength);
-        lmrtest::DialogOwner::TearDown();
+        screentest::ScreenTest::TearDown();
     }
 
     // Nothing more arrives on the line (within a short bound).
@@ -173,7 +152,7 @@ TEST_F(AcertaHoraTest, EveryOpeningStartsUntickedBlankAndWithBothButtons)
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE(opening);
             const std::string before = QTime::currentTime().toString("hh:mm:ss").toStdString();
-            ASSERT_TRUE(runScreen(twin.open, [&](kit::TDialog& dialog) {
+            ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
                 const std::string after = QTime::currentTime().toString("hh:mm:ss").toStdString();
                 if (twin.fields) {
                     EXPECT_EQ(fieldText(dialog, "data_get"), "18/09/2004");
@@ -225,7 +204,7 @@ TEST_F(AcertaHoraTest, ControlsStandInOrderWithTheirSizesColoursAndFonts)
     expected.push_back({"confirmar_button", QRect(50, 280, 120, 24)});
     expected.push_back({"sair_button", QRect(172, 280, 126, 24)});
 
-    ASSERT_TRUE(runScreen(ui::ACERTAHORA, [&](kit::TDialog& dialog) {
+    ASSERT_TRUE(runScreenToEnd(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
         const std::vector<kit::TControl*>& controls = dialog.controls();
         // The header band's five labels come first.
         ASSERT_EQ(controls.size(), 5 + expected.size());
@@ -292,13 +271,13 @@ TEST_F(AcertaHoraTest, ClearDialogsPanelsStand20And15UnitsFurtherLeftOnTheSameRo
 {
     std::vector<QRect> clock, clear;
     for (std::vector<QRect>* places : {&clock, &clear}) {
-        ASSERT_TRUE(runScreen(places == &clock ? ui::ACERTAHORA : ui::ZERARPAINEL,
-                              [&](kit::TDialog& dialog) {
-                                  for (int n = 1; n <= 8; ++n) {
-                                      places->push_back(checkBox(dialog, n)->geometry());
-                                      places->push_back(status(dialog, n)->geometry());
-                                  }
-                              }));
+        const Twin& twin = places == &clock ? kClock : kClear;
+        ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
+            for (int n = 1; n <= 8; ++n) {
+                places->push_back(checkBox(dialog, n)->geometry());
+                places->push_back(status(dialog, n)->geometry());
+            }
+        }));
     }
     ASSERT_EQ(clock.size(), 16u);
     ASSERT_EQ(clear.size(), 16u);
@@ -324,7 +303,7 @@ TEST_F(AcertaHoraTest, ConfirmarSendsEachTickedPanelInTurnWhileItsStatusIsPainte
     addLines(6, kPanel6Lines);
     for (const Twin& twin : kTwins) {
         SCOPED_TRACE(twin.name);
-        ASSERT_TRUE(runScreen(twin.open, [&](kit::TDialog& dialog) {
+        ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
             const std::string time = twin.fields ? fieldText(dialog, "hora_get") : "";
             // What the line carries by the time each status shows: nothing
             // new while a panel's command goes, its command once it loads,
@@ -388,7 +367,7 @@ TEST_F(AcertaHoraTest, ConfirmarSendsEachTickedPanelInTurnWhileItsStatusIsPainte
 
 TEST_F(AcertaHoraTest, DateAndTimeEditedInTheFieldsAreTheOnesSent)
 {
-    ASSERT_TRUE(runScreen(ui::ACERTAHORA, [&](kit::TDialog& dialog) {
+    ASSERT_TRUE(runScreenToEnd(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
         ASSERT_EQ(dialog.focusedControl(), child<ui::VoTget>(dialog, "data_get"));
         kittest::key(dialog, Qt::Key_Home);
         kittest::type(dialog, "25122007");
@@ -410,7 +389,7 @@ TEST_F(AcertaHoraTest, ConfirmarWithNothingTickedSendsNothingAndEndsTheRun)
 {
     for (const Twin& twin : kTwins) {
         SCOPED_TRACE(twin.name);
-        ASSERT_TRUE(runScreen(twin.open, [&](kit::TDialog& dialog) {
+        ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
             click(confirmar(dialog));
             EXPECT_FALSE(confirmar(dialog)->isEnabled());
             EXPECT_TRUE(sair(dialog)->isEnabled());
@@ -446,7 +425,7 @@ TEST_F(AcertaHoraTest, EscTheCloseBoxAndSairEndTheDialogWithEveryTableClosed)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(twin.name) + ", " + std::string(c.name));
             bool ended = false;
-            ASSERT_TRUE(runScreen(twin.open, [&](kit::TDialog& dialog) {
+            ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
                 c.end(dialog);
                 ended = !dialog.isVisible();
             }));
@@ -458,7 +437,7 @@ TEST_F(AcertaHoraTest, EscTheCloseBoxAndSairEndTheDialogWithEveryTableClosed)
     }
 
     // Esc in an entry field keeps the dialog open.
-    ASSERT_TRUE(runScreen(ui::ACERTAHORA, [&](kit::TDialog& dialog) {
+    ASSERT_TRUE(runScreenToEnd(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
         for (const char* name : {"data_get", "hora_get"}) {
             child<ui::VoTget>(dialog, name)->giveFocus();
             kittest::key(dialog, Qt::Key_Escape);
@@ -521,15 +500,15 @@ TEST_F(AcertaHoraFromMainTest, MenuItemSetsTheClockOfPanel2AndLoadsItsLines)
             }
         }
         ASSERT_NE(item, nullptr);
-        driven = runScreen([item] { item->trigger(); },
-                           [&](kit::TDialog& dialog) {
-                               EXPECT_EQ(dialog.windowTitle(),
-                                         QStringLiteral("  Acertar Data e Hora dos paineis"));
-                               time = fieldText(dialog, "hora_get");
-                               click(checkBox(dialog, 2));
-                               click(confirmar(dialog));
-                               click(sair(dialog));
-                           });
+        driven = runScreenToEnd([item] { item->trigger(); }, kClock.dialog,
+                                [&](kit::TDialog& dialog) {
+                                    EXPECT_EQ(dialog.windowTitle(),
+                                              QStringLiteral("  Acertar Data e Hora dos paineis"));
+                                    time = fieldText(dialog, "hora_get");
+                                    click(checkBox(dialog, 2));
+                                    click(confirmar(dialog));
+                                    click(sair(dialog));
+                                });
     });
     ASSERT_TRUE(run.run());
     EXPECT_TRUE(driven);

@@ -23,13 +23,15 @@ namespace screentest {
 // the screen width and a main window to own its dialog), and the ways a test
 // opens and drives the screen.
 class ScreenTest : public lmrtest::DialogOwner {
-protected:
+public:
     // Runs a screen's routine. Once its dialog (`dialogName`) is on the screen
     // and active, `whileOpen` drives it; the dialog is then ended if it is
     // still open. A dialog that has not come within 15 s is not waited for.
-    // True when `whileOpen` ran; the routine has returned either way.
-    bool runScreen(const std::function<void()>& routine, const QString& dialogName,
-                   const std::function<void(kit::TDialog&)>& whileOpen)
+    // True when `whileOpen` ran; the routine has returned either way. Needs
+    // nothing of the fixture, so a test on another fixture (one that starts
+    // from the program's main) may call it too.
+    static bool runScreen(const std::function<void()>& routine, const QString& dialogName,
+                          const std::function<void(kit::TDialog&)>& whileOpen)
     {
         bool ran = false;
         QTimer poll;
@@ -57,6 +59,7 @@ protected:
         return ran;
     }
 
+protected:
     // Triggers the main menu's item `caption`; true when it opened the dialog
     // `dialogName`.
     bool openFromMenu(const QString& caption, const QString& dialogName)

@@ -3,6 +3,7 @@
 #include "tests/support/gui_box_answerer.h"
 #include "tests/ui/lmr_fixture.h"
 #include "tests/ui/painel_fixture.h"
+#include "tests/ui/screen_fixture.h"
 
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/table.h"
@@ -24,7 +25,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -53,47 +53,9 @@ std::string padded(std::string text, std::size_t width)
     return text;
 }
 
-// Waits, from the event loop, for the line-entry dialog to be on the screen
-// and active with the focus in one of its controls, then runs `drive` with it
-// and closes it if it is still open. Made before the dialog is opened.
-class EntryDriver {
-public:
-    explicit EntryDriver(std::function<void(kit::TDialog&)> drive) : m_drive(std::move(drive))
-    {
-        m_deadline = QDeadlineTimer(15000);
-        m_poll.setInterval(10);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
-        m_poll.start();
-    }
-
-    [[nodiscard]] bool driven() const { return m_driven; }
-
-private:
-    void poll()
-    {
-        auto* dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
-        const bool open = dialog != nullptr && dialog->objectName() == "novalinha_dialog";
-        if (m_deadline.hasExpired()) {
-            m_poll.stop();
-            ADD_FAILURE() << "the line-entry dialog did not open";
-            if (open)
-                dialog->end();
-            return;
-        }
-        if (!open || !dialog->isActiveWindow() || dialog->focusedControl() == nullptr)
-            return;
-        m_poll.stop();
-        m_drive(*dialog);
-        m_driven = true;
-        if (dialog->isVisible())
-            dialog->end();
-    }
-
-    std::function<void(kit::TDialog&)> m_drive;
-    QTimer m_poll;
-    QDeadlineTimer m_deadline;
-    bool m_driven = false;
-};
+// The line-entry dialog's objectName, by which the screen fixture waits
+// for it.
+const QString kEntryDialog = QStringLiteral("novalinha_dialog");
 
 // The line editor as the line-entry dialog finds it: its dialog on the
 // screen with a grid over the line table of "Painel 3", the data files made
@@ -159,16 +121,16 @@ protected:
         m_editor.NOVAINSERT = position;
     }
 
-    // Opens the line-entry dialog and drives it (see EntryDriver).
+    // Opens the line-entry dialog and drives it (see ScreenTest::runScreen).
     void runEntry(const std::function<void(kit::TDialog&)>& drive)
     {
-        EntryDriver driver([&](kit::TDialog& dialog) {
-            m_dialog = &dialog;
-            drive(dialog);
-        });
-        ui::NOVALINHA(m_editor);
+        EXPECT_TRUE(screentest::ScreenTest::runScreen([&] { ui::NOVALINHA(m_editor); },
+                                                      kEntryDialog,
+                                                      [&](kit::TDialog& dialog) {
+                                                          m_dialog = &dialog;
+                                                          drive(dialog);
+                                                      }));
         m_dialog = nullptr;
-        EXPECT_TRUE(driver.driven());
     }
 
     template <class T>
@@ -787,7 +749,7 @@ TEST_F(FromTheEditor, InserirLinhaOnTheSecondLineStoresThereAndShowsTheListFromI
     EXPECT_TRUE(runEditor("Painel 3", [&](paineltest::Editor& e) {
         e.clickLine(1);
         ASSERT_EQ(e.grid()->table()->number("posicao"), 2);
-        EntryDriver driver([&](kit::TDialog& dialog) {
+        const auto drive = [&](kit::TDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle(),
                       QStringLiteral("  Inserindo linha no Painel 3 posição 2"));
             EXPECT_EQ(dialog.parentWidget(), e.dialog);
@@ -801,9 +763,9 @@ TEST_F(FromTheEditor, InserirLinhaOnTheSecondLineStoresThereAndShowsTheListFromI
             ASSERT_NE(confirmar, nullptr);
             QTest::mouseClick(confirmar, Qt::LeftButton, Qt::NoModifier,
                               confirmar->rect().center());
-        });
-        e.click("inserir_linha_button");
-        EXPECT_TRUE(driver.driven());
+        };
+        EXPECT_TRUE(screentest::ScreenTest::runScreen([&] { e.click("inserir_linha_button"); },
+                                                      kEntryDialog, drive));
         EXPECT_EQ(e.grid()->table()->keyCount(), 5u);
         EXPECT_EQ(e.grid()->table()->number("posicao"), 1) << "the first line is selected";
         EXPECT_EQ(e.grid()->selectedLine(), 0);

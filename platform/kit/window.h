@@ -4,12 +4,12 @@
 
 #include <QMainWindow>
 
-class QPainter;
-
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+
+class QPainter;
 
 // The main window of the kit. Its rectangle is in screen pixels (the
 // window's own geometry, the title bar and frame that a window manager adds

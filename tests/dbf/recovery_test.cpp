@@ -57,7 +57,8 @@ TEST_F(Recovery, IndexThatCannotBeReadIsBuiltAgainFromItsTable)
         std::function<void(Bytes&)> damage;
     };
     const Case cases[] = {
-        {"root page zeroed", [](Bytes& b) { std::fill(b.begin() + 0xA00, b.end(), std::uint8_t{0}); }},
+        {"root page zeroed",
+         [](Bytes& b) { std::fill(b.begin() + 0xA00, b.end(), std::uint8_t{0}); }},
         {"leaf claims keys past its page", [](Bytes& b) { format::writeLe16(&b[0xA00 + 2], 400); }},
         {"signature of another format", [](Bytes& b) { b[15] = 0x21; }},
         {"key length no field has", [](Bytes& b) { format::writeLe16(&b[0x600 + 12], 300); }},
@@ -132,7 +133,12 @@ TEST_F(Recovery, TableCutShortOrCountedPastItsEndOpensWithItsWholeRecords)
     const Case cases[] = {
         {"last record cut short", cut(4, 100), {"1 Subir", "2 Hor\xE1rio", "3 Rolar"}},
         {"header counts two more", [](Bytes& b) { format::writeLe32(&b[4], 7); }, kPanelLines},
-        {"counted past a cut end", [&](Bytes& b) { cut(2, 0)(b); format::writeLe32(&b[4], 5); }, {"1 Subir", "2 Hor\xE1rio"}},
+        {"counted past a cut end",
+         [&](Bytes& b) {
+             cut(2, 0)(b);
+             format::writeLe32(&b[4], 5);
+         },
+         {"1 Subir", "2 Hor\xE1rio"}},
         {"end byte lost with half a record", cut(1, 1), {"2 Hor\xE1rio"}},
     };
     const Bytes good = test::readBytes(table);

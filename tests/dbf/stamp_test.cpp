@@ -28,7 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kHeaderLength = 194; // a line table's: 5 fields
 constexpr std::size_t kRecordLength = 276;
-constexpr std::size_t kLeaf = 0xA00;       // the one tree page of a small index
+constexpr std::size_t kLeaf = 0xA00; // the one tree page of a small index
 
 // Writes `text` over the start of record `n`'s posicao, in place, as another
 // engine changes a record: the header stays as it was.
@@ -36,7 +36,8 @@ void writePosition(const std::string& table, std::uint32_t n, const char (&text)
 {
     const int fd = ::open(table.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, text, 3, static_cast<off_t>(kHeaderLength + (n - 1) * kRecordLength + 1)), 3);
+    ASSERT_EQ(
+        ::pwrite(fd, text, 3, static_cast<off_t>(kHeaderLength + (n - 1) * kRecordLength + 1)), 3);
     ::close(fd);
 }
 
@@ -125,16 +126,23 @@ TEST_F(Stamp, IndexChangedByAnotherProgramIsNotTrusted)
         bool foundAtAttach; // else on the first move
     };
     const Case cases[] = {
-        {"rewritten without a stamp", [](Bytes& b) {
+        {"rewritten without a stamp",
+         [](Bytes& b) {
              cdx::Tag tag;
              tag.name = "ARQ001";
              tag.keyExpression = "posicao";
-             b = cdx::encode(tag, {{cdx::numericKey(1), 1}, {cdx::numericKey(2), 2}, {cdx::numericKey(3), 3}, {cdx::numericKey(4), 4}});
-         }, true},
-        {"two records swapped in a leaf", [](Bytes& b) {
+             b = cdx::encode(tag, {{cdx::numericKey(1), 1},
+                                   {cdx::numericKey(2), 2},
+                                   {cdx::numericKey(3), 3},
+                                   {cdx::numericKey(4), 4}});
+         },
+         true},
+        {"two records swapped in a leaf",
+         [](Bytes& b) {
              // Entries of 3 bytes from 24: the low bytes are record numbers.
              std::swap(b[kLeaf + 24], b[kLeaf + 27]);
-         }, false},
+         },
+         false},
     };
     const Bytes good = test::readBytes(index);
     for (const Case& c : cases) {
@@ -160,7 +168,8 @@ TEST_F(Stamp, TableChangedByAnotherProgramWithTheIndexClosed)
     };
     const Case cases[] = {
         {"a key changed in place", [&] { writePosition(table, 1, "  0"); }, true, {0, 1, 2, 4}},
-        {"a record appended", [&] {
+        {"a record appended",
+         [&] {
              Bytes b = test::readBytes(table);
              b.pop_back();
              Bytes rec(kRecordLength, ' ');
@@ -169,13 +178,18 @@ TEST_F(Stamp, TableChangedByAnotherProgramWithTheIndexClosed)
              b.push_back(format::kEndOfFile);
              format::writeLe32(&b[4], 5);
              test::writeBytes(table, b);
-         }, true, {1, 2, 3, 4, 7}},
+         },
+         true,
+         {1, 2, 3, 4, 7}},
         // The keys still agree: compared once, and the stamp caught up.
-        {"a record marked deleted", [&] {
+        {"a record marked deleted",
+         [&] {
              Bytes b = test::readBytes(table);
              b[kHeaderLength + 2 * kRecordLength] = '*';
              test::writeBytes(table, b);
-         }, false, {1, 2, 3}},
+         },
+         false,
+         {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

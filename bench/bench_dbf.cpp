@@ -1,5 +1,6 @@
 // What an operator's actions do to a panel's line table, step for step, at
-// 10, 100 and 999 lines: open the table with its index, walk every line,
+// 10, 100 and 999 lines (998 for an insert, which needs a free position):
+// open the table with its index, walk every line,
 // insert a line at position 1, delete the line just inserted, copy every
 // line to the send table. Each figure is per operation. The syncs each
 // operation makes are counted through the engine's write layer: "syncs" are
@@ -158,6 +159,14 @@ void lineSizes(benchmark::internal::Benchmark* b)
     b->Arg(10)->Arg(100)->Arg(999)->Unit(benchmark::kMillisecond);
 }
 
+// The editor's writes: each runs on fresh copies synced beforehand, which
+// costs more than the step timed; a fixed count bounds the run. An insert
+// needs room for one more position, so the largest table is 998 lines.
+void editorWrites(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10)->Arg(100)->Arg(998)->Unit(benchmark::kMillisecond)->Iterations(200);
+}
+
 // The line editor opening its table: open, attach the index, close.
 void BM_OpenWithIndex(benchmark::State& state)
 {
@@ -263,13 +272,13 @@ void BM_InsertAtPosition1(benchmark::State& state)
 {
     timeEditorAction(state, nothing, insertAt1);
 }
-BENCHMARK(BM_InsertAtPosition1)->Apply(lineSizes);
+BENCHMARK(BM_InsertAtPosition1)->Apply(editorWrites);
 
 void BM_DeleteInsertedLine(benchmark::State& state)
 {
     timeEditorAction(state, insertAt1, deleteTop);
 }
-BENCHMARK(BM_DeleteInsertedLine)->Apply(lineSizes);
+BENCHMARK(BM_DeleteInsertedLine)->Apply(editorWrites);
 
 // Both in one, as the other engine's figure counts them.
 void BM_InsertThenDelete(benchmark::State& state)
@@ -279,7 +288,7 @@ void BM_InsertThenDelete(benchmark::State& state)
         deleteTop(t, st);
     });
 }
-BENCHMARK(BM_InsertThenDelete)->Apply(lineSizes);
+BENCHMARK(BM_InsertThenDelete)->Apply(editorWrites);
 
 // Sending a panel: empty the send table, copy every line into it in index
 // order, commit.

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 
 #include <algorithm>
 #include <utility>
@@ -75,6 +76,16 @@ TDialog::TDialog(int top, int left, int bottom, int right, const std::string& ti
     setAutoFillBackground(true);
     if (m_font)
         setFont(m_font->qfont());
+
+    if (style == DialogStyle::Standard) {
+        // Alt+F4 is the close box's key: the window manager's where one
+        // runs, the kit's own where none does. It ends the dialog the way
+        // the close box does.
+        auto* altF4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+        altF4->setObjectName(QStringLiteral("close_shortcut"));
+        altF4->setContext(Qt::WindowShortcut);
+        connect(altF4, &QShortcut::activated, this, [this] { close(); });
+    }
 
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TDialog::onFocusChanged);

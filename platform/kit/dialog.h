@@ -37,7 +37,7 @@ enum class Placement {
 //
 // activate() shows it modally: the caller waits until it ends, and no other
 // window (the owner included) takes input meanwhile. It ends by the close
-// box, by Esc while the focused control's escEndsDialog() is true (push
+// box (or Alt+F4), by Esc while the focused control's escEndsDialog() is true (push
 // buttons, check boxes; not an editable entry field), or by end(). A dialog
 // whose setValid() condition says false refuses every end.
 //

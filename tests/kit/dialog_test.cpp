@@ -254,6 +254,39 @@ TEST(Dialog, CloseBoxEndsItUnlessTheDialogRefuses)
     }
 }
 
+// Alt+F4 is the close box's key: the window manager's where one runs, the
+// kit's own where none does (as on the test's X server). It ends the dialog
+// like the close box, from any control, an entry field too.
+TEST(Dialog, AltF4EndsItLikeTheCloseBox)
+{
+    struct Case {
+        const char* name;
+        bool mayEnd;
+        bool fromField;
+    };
+    const Case cases[] = {
+        {"from a push button", true, false},
+        {"from an entry field", true, true},
+        {"condition refuses", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = makeDialog();
+        auto* field = new kittest::StandInField(dlg.get(), "field", 5, 10);
+        auto* button = new kit::TPushButton(dlg.get(), "button", 20, 10, 50, 12, "Sair");
+        if (!c.mayEnd)
+            dlg->setValid([] { return false; });
+        bool openAfter = false;
+        runOpen(*dlg, [&] {
+            (c.fromField ? static_cast<QWidget*>(field) : button)->setFocus();
+            kittest::key(*dlg, Qt::Key_F4, Qt::AltModifier);
+            QCoreApplication::processEvents();
+            openAfter = dlg->isVisible();
+        });
+        EXPECT_EQ(openAfter, !c.mayEnd);
+    }
+}
+
 TEST(Dialog, ActionAfterFirstPaintRunsOnceAndMayEndADialogThatRefusedToClose)
 {
     // The progress dialog: no caption, refuses to close until its work is done.

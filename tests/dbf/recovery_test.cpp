@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -174,6 +175,37 @@ TEST_F(Recovery, TableCutShortOrCountedPastItsEndOpensWithItsWholeRecords)
         expected.push_back("9 Fixa");
         EXPECT_EQ(lines(*ws.table("ARQ")), expected);
     }
+}
+
+} // namespace
+} // namespace dbf
+
+namespace dbf {
+namespace {
+
+// Records are read as they are first visited: a table cut short behind the
+// engine's back after it opened (by another program) reads blank where the
+// records are gone, and nothing is written over the file while that stands.
+TEST(RecoveryLater, RecordsGoneAfterTheOpenAreReportedAndNothingIsWritten)
+{
+    test::TempDir dir;
+    test::copyFixtures(dir.path());
+    const std::string table = dir.file("ARQ003.DBC");
+    Workspace ws;
+    ASSERT_TRUE(ws.open("ARQ", table).ok());
+    Table& t = *ws.table("ARQ");
+    ASSERT_EQ(t.recCount(), 999u);
+    std::filesystem::resize_file(table, kHeaderLength + 10 * kRecordLength);
+    const Bytes cut = test::readBytes(table);
+
+    ASSERT_TRUE(t.goTo(900).ok());
+    EXPECT_EQ(t.text("comando"), std::string(14, ' '));
+    ASSERT_TRUE(t.putNumber("posicao", 5).ok());
+    const Status st = t.commit();
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.message().find(table), std::string::npos) << st.message();
+    EXPECT_FALSE(ws.closeAll().ok());
+    EXPECT_EQ(test::readBytes(table), cut);
 }
 
 } // namespace

@@ -169,10 +169,17 @@ Result VERARQ()
         }
         if (tableCreated && dbf::fileExists(index)) {
             // The old index describes records the new, empty table does not
-            // have: it is built anew.
+            // have: it is built anew. A link stays as it is, and is reported.
+            struct stat named {};
+            if (::lstat(index.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+                result.failures.push_back({index, dbf::Error::Link,
+                                           index + ": the stale index is a symbolic link, which is "
+                                                   "neither followed nor replaced"});
+                continue;
+            }
             if (std::remove(index.c_str()) != 0) {
                 const int err = errno;
-                result.failures.push_back({index, dbf::Error::Io,
+                result.failures.push_back({index, dbf::io::errorFromErrno(err),
                                            index + ": the stale index cannot be removed (" +
                                                std::strerror(err) + ")"});
                 continue;

@@ -510,6 +510,35 @@ TEST(DataFiles, TwoCopiesStartingTogetherBothSucceed)
     }
 }
 
+// Links planted in the data folder by anyone who can write there, pointing
+// at a file the operator can write: the start writes nothing into it, and a
+// link under a data file's own name stays a link, reported.
+TEST(DataFiles, PlantedLinksNeverReceiveAByte)
+{
+    WorkDir dir;
+    const fs::path victim = dir.path() / "victim";
+    storetest::writeFile(victim, "the operator's own file\n");
+    fs::create_directory(dir.data());
+    for (const char* name : {"ARQCFG.SYS.tmp", "ENVIAR.DBC.tmp", "ARQ001.DBC.tmp", "ARQ002.I01.tmp"})
+        fs::create_symlink(victim, dir.data() / name);
+    const store::Result first = store::VERARQ();
+    ASSERT_TRUE(first.ok()) << failuresOf(first);
+    EXPECT_EQ(namesIn(dir.data()), std::set<std::string>(kEighteen.begin(), kEighteen.end()));
+    EXPECT_EQ(readFile(victim), "the operator's own file\n");
+
+    // The index of a line table that has to be made again is a link.
+    fs::remove(store::PNL002);
+    fs::remove(store::INL002);
+    fs::create_symlink(victim, store::INL002);
+    const store::Result r = store::VERARQ();
+    ASSERT_EQ(r.failures.size(), 1u) << failuresOf(r);
+    EXPECT_EQ(r.failures[0].file, store::INL002);
+    EXPECT_EQ(r.failures[0].code, dbf::Error::Link);
+    EXPECT_TRUE(fs::is_symlink(store::INL002));
+    EXPECT_EQ(readFile(victim), "the operator's own file\n");
+    expectNothingOpen();
+}
+
 TEST(DataFiles, DataDirectoryBlockedByAFileIsReported)
 {
     WorkDir dir;

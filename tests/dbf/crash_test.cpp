@@ -198,14 +198,7 @@ TEST_P(Crash, EveryWriteLeavesTheStateBeforeOrAfter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Crash, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 if (c == ' ')
-                                     c = '_';
-                             }
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<Operation>& info) { return test::testName(info.param.name); });
 
 TEST(CrashRecovery, AppendWithoutItsHeaderUpdateIsRecoveredOnOpen)
 {

@@ -78,6 +78,15 @@ std::vector<std::uint8_t> withoutStamp(std::vector<std::uint8_t> bytes)
     return bytes;
 }
 
+std::string testName(std::string name)
+{
+    for (char& c : name) {
+        if (c == ' ')
+            c = '_';
+    }
+    return name;
+}
+
 std::string fixture(const std::string& name)
 {
     return std::string(LUMORA_FIXTURES_DIR) + "/xbase/ARQUIVOS/" + name;

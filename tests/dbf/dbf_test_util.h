@@ -42,6 +42,8 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 void writeChanged(const std::string& path, std::vector<std::uint8_t> bytes,
                   const std::function<void(std::vector<std::uint8_t>&)>& change);
 std::string fixture(const std::string& name); // a file of the reference ARQUIVOS directory
+// A parameter's name as a test name takes it: blanks become underscores.
+std::string testName(std::string name);
 // An index file of this engine without the stamp it keeps in the order's
 // header, as the other engines' files are.
 std::vector<std::uint8_t> withoutStamp(std::vector<std::uint8_t> bytes);

@@ -4,6 +4,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,7 @@
 namespace dbf {
 namespace {
 
-// Runs `child` in a forked process; returns its exit status.
-template <typename F>
-int inChild(F child)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(child());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testsupport::inChild;
 
 class Lock : public ::testing::Test {
 protected:

@@ -115,14 +115,7 @@ TEST_P(MissingSync, IsReportedAndAFileReplacedWholeKeepsItsBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, MissingSync, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 if (c == ' ')
-                                     c = '_';
-                             }
-                             return n;
-                         });
+                         [](const ::testing::TestParamInfo<Operation>& info) { return test::testName(info.param.name); });
 
 // A commit whose sync failed keeps its data to be synced: the next commit
 // syncs the table, instead of taking the earlier write as durable.

@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 #include "tests/store/data_dir.h"
+#include "tests/support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -397,19 +398,6 @@ TEST(DataFiles, FailuresNameTheFileAndGoOnWithTheRest)
     EXPECT_FALSE(dbf::workspace().isOpen("VERARQ"));
 }
 
-// Runs `child` in a forked process, which ends with its result; returns the
-// exit status (-1 when it did not exit).
-template <typename F>
-int inChild(F child)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(child());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The eighteen files of a fresh start in `data`, byte for byte (tables
 // without their date of last update, indexes without their stamp).
 void expectFreshStart(const fs::path& data, const std::map<std::string, std::string>& fresh)
@@ -445,7 +433,7 @@ TEST(DataFiles, FirstStartKilledAtAnyChangeIsCompletedByTheNextStart)
     for (int k = 0; k < calls; ++k) {
         SCOPED_TRACE("killed before change " + std::to_string(k));
         WorkDir dir;
-        const int exit = inChild([k] {
+        const int exit = testsupport::inChild([k] {
             int n = 0;
             dbf::io::setFaultHook([&](dbf::io::Op, const std::string&) {
                 if (n++ == k)

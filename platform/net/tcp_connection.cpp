@@ -1,10 +1,10 @@
 #include "platform/net/tcp_connection.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,12 +65,13 @@ bool finishConnect(int fd, std::chrono::steady_clock::time_point deadline)
     return error == 0;
 }
 
-bool setBlocking(int fd, bool blocking)
+// The limit of the sends (and, on Linux, of a blocking connect); zero is none.
+bool setSendTimeout(int fd, std::chrono::milliseconds limit)
 {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0)
-        return false;
-    return ::fcntl(fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK) == 0;
+    timeval t{};
+    t.tv_sec = static_cast<time_t>(limit.count() / 1000);
+    t.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t) == 0;
 }
 
 } // namespace
@@ -125,18 +126,21 @@ TcpConnection TcpConnection::connectTo(std::string_view address, int port)
         return c;
     }
     const int on = 1;
-    if (::setsockopt(c.m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0 || !setBlocking(c.m_fd, false)) {
+    if (::setsockopt(c.m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0
+        || !setSendTimeout(c.m_fd, connectLimit())) {
         c.m_error = errno;
         c.close();
         return c;
     }
 
-    // Not blocking while it connects, so that the wait has its limit; the
-    // sends that follow block as before.
+    // A blocking connect gives up at the socket's send time-out (EINPROGRESS),
+    // and succeeds as soon as the handshake is done; the sends that follow
+    // have no time-out again. A connect a signal interrupted goes on in the
+    // system, and is waited for until the same deadline.
     const auto deadline = std::chrono::steady_clock::now() + connectLimit();
     const bool connected = ::connect(c.m_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0
-                           || ((errno == EINPROGRESS || errno == EINTR) && finishConnect(c.m_fd, deadline));
-    if (!connected || !setBlocking(c.m_fd, true)) {
+                           || (errno == EINTR && finishConnect(c.m_fd, deadline));
+    if (!connected || !setSendTimeout(c.m_fd, std::chrono::milliseconds(0))) {
         c.m_error = kConnectFailed;
         // The socket never carried a connection: no shutdown to make.
         ::close(std::exchange(c.m_fd, -1));

@@ -14,7 +14,8 @@ const char* reason(dbf::Error code)
     case dbf::Error::Exists: return "Já existe um arquivo com esse nome.";
     case dbf::Error::NotAFolder: return "No lugar de uma pasta do caminho há um arquivo comum.";
     case dbf::Error::Link:
-        return "O arquivo é um atalho (vínculo simbólico) para outro arquivo; o sistema não grava através dele.";
+        return "O arquivo é um atalho (vínculo simbólico) para outro arquivo; o sistema não grava "
+               "através dele.";
     case dbf::Error::InUse: return "O arquivo está em uso por outra cópia do sistema.";
     case dbf::Error::Permission: return "Sem permissão de acesso ao arquivo.";
     case dbf::Error::NotATable: return "O arquivo não é uma tabela do sistema.";

@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::readBytes;
 
-const std::vector<std::uint8_t> kVictimBytes = {'d', 'o', ' ', 'n', 'o', 't', ' ', 't', 'o', 'u', 'c', 'h', '\n'};
+const std::vector<std::uint8_t> kVictimBytes = {'d', 'o', ' ', 'n', 'o', 't', ' ',
+                                                't', 'o', 'u', 'c', 'h', '\n'};
 
 class Planted : public ::testing::Test {
 protected:
@@ -70,9 +71,11 @@ TEST_F(Planted, LinksUnderTemporaryNamesNeverReceiveAFile)
         std::function<Status(Table&)> operation;
     };
     const Case cases[] = {
-        {"commit of a changed order", [](Table& t) {
+        {"commit of a changed order",
+         [](Table& t) {
              Status st = t.goTop();
-             if (st.ok()) st = t.putNumber("posicao", 7);
+             if (st.ok())
+                 st = t.putNumber("posicao", 7);
              return st.ok() ? t.commit() : st;
          }},
         {"pack", [](Table& t) { return t.pack(); }},
@@ -145,11 +148,13 @@ TEST_F(Planted, TableOrIndexThatIsALinkIsRefusedAndItsTargetKept)
 // temporary file that its maker still holds (locked) stays.
 TEST_F(Planted, LeftoversOfADeadRunGoAtTheNextOpen)
 {
-    for (const std::string name : {"ARQ001.DBC.tmp", "ARQ001.DBC.Qx7p2a.tmp", "ARQ001.I01.zz09AB.tmp"})
+    for (const std::string name :
+         {"ARQ001.DBC.tmp", "ARQ001.DBC.Qx7p2a.tmp", "ARQ001.I01.zz09AB.tmp"})
         test::writeBytes(data.file(name), {1, 2, 3});
     fs::create_symlink(victim, data.file("ARQ001.DBC.Ab12Cd.tmp"));
     // Not of the engine's making: another length, another end, another file.
-    for (const std::string name : {"ARQ001.DBC.Qx7p2.tmp", "ARQ001.DBC.Qx7p2a.bak", "ARQ002.DBC.Qx7p2a.tmp"})
+    for (const std::string name :
+         {"ARQ001.DBC.Qx7p2.tmp", "ARQ001.DBC.Qx7p2a.bak", "ARQ002.DBC.Qx7p2a.tmp"})
         test::writeBytes(data.file(name), {4});
     test::writeBytes(data.file("ARQ001.DBC.Live01.tmp"), {5});
     const int live = ::open(data.file("ARQ001.DBC.Live01.tmp").c_str(), O_RDONLY | O_CLOEXEC);
@@ -193,8 +198,10 @@ TEST_F(Planted, TableCreatedWithContentHoldsItWhenItAppears)
     const std::string fresh = data.file("ARQ005.DBC");
     const auto fill = [](Table& t) {
         Status st = t.append();
-        if (st.ok()) st = t.putNumber("posicao", 42);
-        if (st.ok()) st = t.putText("texto", "primeira");
+        if (st.ok())
+            st = t.putNumber("posicao", 42);
+        if (st.ok())
+            st = t.putText("texto", "primeira");
         return st;
     };
     // Any failure on the way, the fill's own writes and syncs included,
@@ -215,7 +222,9 @@ TEST_F(Planted, TableCreatedWithContentHoldsItWhenItAppears)
         io::setFaultHook({});
         EXPECT_EQ(names(), (std::set<std::string>{"ARQ001.DBC", "ARQ001.I01"}));
     }
-    EXPECT_EQ(createTable(fresh, test::lineFields(), [](Table&) { return Status(Error::BadArgument, "no"); }).code(),
+    EXPECT_EQ(createTable(fresh, test::lineFields(),
+                          [](Table&) { return Status(Error::BadArgument, "no"); })
+                  .code(),
               Error::BadArgument);
     EXPECT_FALSE(fs::exists(fresh));
 

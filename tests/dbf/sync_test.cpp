@@ -25,7 +25,7 @@ struct Operation {
     const char* name;
     const char* syncedFile;            // whose sync fails
     std::function<Status(Table&)> act; // the operation whose sync fails
-    bool replacedWhole;                // written beside and renamed: the old bytes stay (else written in place)
+    bool replacedWhole; // written beside and renamed: the old bytes stay (else written in place)
 };
 
 void PrintTo(const Operation& op, std::ostream* os)
@@ -46,7 +46,10 @@ const Operation kOperations[] = {
     {"commit of the index", "ARQ001.I01", [](Table& t) { return appendLine(t, 5); }, false},
     {"pack", "ARQ001.DBC", [](Table& t) { return t.pack(); }, true},
     {"zap", "ARQ001.DBC", [](Table& t) { return t.zap(); }, false},
-    {"index build", "ARQ001.I01", [](Table& t) { return t.createIndex(t.path().substr(0, t.path().size() - 3) + "I01", "posicao"); },
+    {"index build", "ARQ001.I01",
+     [](Table& t) {
+         return t.createIndex(t.path().substr(0, t.path().size() - 3) + "I01", "posicao");
+     },
      true},
 };
 
@@ -115,7 +118,9 @@ TEST_P(MissingSync, IsReportedAndAFileReplacedWholeKeepsItsBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, MissingSync, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation>& info) { return test::testName(info.param.name); });
+                         [](const ::testing::TestParamInfo<Operation>& info) {
+                             return test::testName(info.param.name);
+                         });
 
 // A commit whose sync failed keeps its data to be synced: the next commit
 // syncs the table, instead of taking the earlier write as durable.

@@ -82,14 +82,16 @@ TEST(FailureText, EachReasonHasItsOwnPortugueseSentence)
              fs::create_symlink("ENVIAR.DBC", store::D00CFG); // a real table beside it
              return openCfg();
          },
-         "O arquivo \u00E9 um atalho (v\u00EDnculo simb\u00F3lico) para outro arquivo; o sistema n\u00E3o grava atrav\u00E9s dele."},
+         "O arquivo \u00E9 um atalho (v\u00EDnculo simb\u00F3lico) para outro arquivo; o sistema "
+         "n\u00E3o grava atrav\u00E9s dele."},
         {"a dangling symbolic link",
          [&] {
              fs::remove(store::D00CFG);
              fs::create_symlink("nowhere", store::D00CFG);
              return openCfg();
          },
-         "O arquivo \u00E9 um atalho (v\u00EDnculo simb\u00F3lico) para outro arquivo; o sistema n\u00E3o grava atrav\u00E9s dele."},
+         "O arquivo \u00E9 um atalho (v\u00EDnculo simb\u00F3lico) para outro arquivo; o sistema "
+         "n\u00E3o grava atrav\u00E9s dele."},
         {"a file where a folder belongs",
          [&] {
              fs::remove_all("ARQUIVOS");
@@ -109,7 +111,8 @@ TEST(FailureText, EachReasonHasItsOwnPortugueseSentence)
         // goes through the one mapping every write uses.
         {"full disk", [] { return dbf::io::errnoStatus(store::D00CFG, "write failed", ENOSPC); },
          "O disco est\u00E1 cheio."},
-        {"quota used up", [] { return dbf::io::errnoStatus(store::D00CFG, "write failed", EDQUOT); },
+        {"quota used up",
+         [] { return dbf::io::errnoStatus(store::D00CFG, "write failed", EDQUOT); },
          "O disco est\u00E1 cheio."},
         {"disk error", [] { return dbf::io::errnoStatus(store::D00CFG, "write failed", EIO); },
          "Erro de leitura ou grava\u00E7\u00E3o no disco."},

@@ -41,6 +41,7 @@ namespace {
 using namespace std::chrono_literals;
 using kittest::click;
 using screentest::child;
+using screentest::runScreen;
 using storetest::addLines;
 
 // Panel 2's and panel 6's stored lines and the frames they make with the
@@ -106,23 +107,13 @@ std::string fieldText(kit::TDialog& dialog, const char* name)
     return field != nullptr ? field->text().toStdString() : std::string();
 }
 
-// Opens a twin's dialog through `open` and drives it (see
-// ScreenTest::runScreen). True when the dialog came, was driven, and `open`
-// returned after it with no dialog left open.
-bool runScreenToEnd(const std::function<void()>& open, const QString& dialogName,
-                    const std::function<void(kit::TDialog&)>& drive)
-{
-    return screentest::ScreenTest::runScreen(open, dialogName, drive) &&
-           QApplication::activeModalWidget() == nullptr;
-}
-
 // The dialogs' owner and data files; every run's pause is shortened, and a
 // pseudo-terminal stands in for COM1, the default set-up's port.
-class AcertaHoraTest : public screentest::ScreenTest {
+class AcertaHoraTest : public lmrtest::DialogOwner {
 protected:
     void SetUp() override
     {
-        screentest::ScreenTest::SetUp();
+        lmrtest::DialogOwner::SetUp();
         ASSERT_TRUE(m_pty.ok()) << m_pty.error();
         lnk::setPauseLengthForTests(1ms);
         lnk::setPauseObserverForTests([this] { ++m_pauses; });
@@ -134,7 +125,7 @@ protected:
         ui::setStatusObserverForTests({});
         lnk::setPauseObserverForTests({});
         lnk::setPauseLengthForTests(lnk::kPauseLength);
-        screentest::ScreenTest::TearDown();
+        lmrtest::DialogOwner::TearDown();
     }
 
     // Nothing more arrives on the line (within a short bound).
@@ -152,7 +143,7 @@ TEST_F(AcertaHoraTest, EveryOpeningStartsUntickedBlankAndWithBothButtons)
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE(opening);
             const std::string before = QTime::currentTime().toString("hh:mm:ss").toStdString();
-            ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
+            ASSERT_TRUE(runScreen(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
                 const std::string after = QTime::currentTime().toString("hh:mm:ss").toStdString();
                 if (twin.fields) {
                     EXPECT_EQ(fieldText(dialog, "data_get"), "18/09/2004");
@@ -204,7 +195,7 @@ TEST_F(AcertaHoraTest, ControlsStandInOrderWithTheirSizesColoursAndFonts)
     expected.push_back({"confirmar_button", QRect(50, 280, 120, 24)});
     expected.push_back({"sair_button", QRect(172, 280, 126, 24)});
 
-    ASSERT_TRUE(runScreenToEnd(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
+    ASSERT_TRUE(runScreen(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
         const std::vector<kit::TControl*>& controls = dialog.controls();
         // The header band's five labels come first.
         ASSERT_EQ(controls.size(), 5 + expected.size());
@@ -272,7 +263,7 @@ TEST_F(AcertaHoraTest, ClearDialogsPanelsStand20And15UnitsFurtherLeftOnTheSameRo
     std::vector<QRect> clock, clear;
     for (std::vector<QRect>* places : {&clock, &clear}) {
         const Twin& twin = places == &clock ? kClock : kClear;
-        ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
+        ASSERT_TRUE(runScreen(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
             for (int n = 1; n <= 8; ++n) {
                 places->push_back(checkBox(dialog, n)->geometry());
                 places->push_back(status(dialog, n)->geometry());
@@ -303,7 +294,7 @@ TEST_F(AcertaHoraTest, ConfirmarSendsEachTickedPanelInTurnWhileItsStatusIsPainte
     addLines(6, kPanel6Lines);
     for (const Twin& twin : kTwins) {
         SCOPED_TRACE(twin.name);
-        ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
+        ASSERT_TRUE(runScreen(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
             const std::string time = twin.fields ? fieldText(dialog, "hora_get") : "";
             // What the line carries by the time each status shows: nothing
             // new while a panel's command goes, its command once it loads,
@@ -367,7 +358,7 @@ TEST_F(AcertaHoraTest, ConfirmarSendsEachTickedPanelInTurnWhileItsStatusIsPainte
 
 TEST_F(AcertaHoraTest, DateAndTimeEditedInTheFieldsAreTheOnesSent)
 {
-    ASSERT_TRUE(runScreenToEnd(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
+    ASSERT_TRUE(runScreen(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
         ASSERT_EQ(dialog.focusedControl(), child<ui::VoTget>(dialog, "data_get"));
         kittest::key(dialog, Qt::Key_Home);
         kittest::type(dialog, "25122007");
@@ -389,7 +380,7 @@ TEST_F(AcertaHoraTest, ConfirmarWithNothingTickedSendsNothingAndEndsTheRun)
 {
     for (const Twin& twin : kTwins) {
         SCOPED_TRACE(twin.name);
-        ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
+        ASSERT_TRUE(runScreen(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
             click(confirmar(dialog));
             EXPECT_FALSE(confirmar(dialog)->isEnabled());
             EXPECT_TRUE(sair(dialog)->isEnabled());
@@ -425,7 +416,7 @@ TEST_F(AcertaHoraTest, EscTheCloseBoxAndSairEndTheDialogWithEveryTableClosed)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(twin.name) + ", " + std::string(c.name));
             bool ended = false;
-            ASSERT_TRUE(runScreenToEnd(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
+            ASSERT_TRUE(runScreen(twin.open, twin.dialog, [&](kit::TDialog& dialog) {
                 c.end(dialog);
                 ended = !dialog.isVisible();
             }));
@@ -437,7 +428,7 @@ TEST_F(AcertaHoraTest, EscTheCloseBoxAndSairEndTheDialogWithEveryTableClosed)
     }
 
     // Esc in an entry field keeps the dialog open.
-    ASSERT_TRUE(runScreenToEnd(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
+    ASSERT_TRUE(runScreen(kClock.open, kClock.dialog, [&](kit::TDialog& dialog) {
         for (const char* name : {"data_get", "hora_get"}) {
             child<ui::VoTget>(dialog, name)->giveFocus();
             kittest::key(dialog, Qt::Key_Escape);
@@ -500,15 +491,15 @@ TEST_F(AcertaHoraFromMainTest, MenuItemSetsTheClockOfPanel2AndLoadsItsLines)
             }
         }
         ASSERT_NE(item, nullptr);
-        driven = runScreenToEnd([item] { item->trigger(); }, kClock.dialog,
-                                [&](kit::TDialog& dialog) {
-                                    EXPECT_EQ(dialog.windowTitle(),
-                                              QStringLiteral("  Acertar Data e Hora dos paineis"));
-                                    time = fieldText(dialog, "hora_get");
-                                    click(checkBox(dialog, 2));
-                                    click(confirmar(dialog));
-                                    click(sair(dialog));
-                                });
+        driven = runScreen([item] { item->trigger(); }, kClock.dialog,
+                           [&](kit::TDialog& dialog) {
+                               EXPECT_EQ(dialog.windowTitle(),
+                                         QStringLiteral("  Acertar Data e Hora dos paineis"));
+                               time = fieldText(dialog, "hora_get");
+                               click(checkBox(dialog, 2));
+                               click(confirmar(dialog));
+                               click(sair(dialog));
+                           });
     });
     ASSERT_TRUE(run.run());
     EXPECT_TRUE(driven);

@@ -1,3 +1,4 @@
+#include "tests/ui/lmr_fixture.h"
 #include "tests/ui/screen_fixture.h"
 
 #include "link/frame.h"
@@ -39,6 +40,8 @@
 namespace {
 
 using screentest::child;
+using screentest::openFromMenu;
+using screentest::runScreen;
 using storetest::readFile;
 using storetest::writeFile;
 
@@ -172,11 +175,11 @@ std::string readByAnotherProcess()
     return got;
 }
 
-class ConfiguraPainelTest : public screentest::ScreenTest {
+class ConfiguraPainelTest : public lmrtest::DialogOwner {
 protected:
     void SetUp() override
     {
-        screentest::ScreenTest::SetUp();
+        lmrtest::DialogOwner::SetUp();
         startProgram();
     }
 

@@ -1,3 +1,4 @@
+#include "tests/ui/lmr_fixture.h"
 #include "tests/ui/screen_fixture.h"
 
 #include "platform/dbf/workspace.h"
@@ -25,14 +26,16 @@
 namespace {
 
 using screentest::child;
+using screentest::openFromMenu;
+using screentest::runScreen;
 
 const QString kBox = QStringLiteral("infopainel_dialog");
 
-class InfoPainelTest : public screentest::ScreenTest {
+class InfoPainelTest : public lmrtest::DialogOwner {
 protected:
     void SetUp() override
     {
-        screentest::ScreenTest::SetUp();
+        lmrtest::DialogOwner::SetUp();
         startProgram();
     }
 

@@ -121,15 +121,14 @@ protected:
         m_editor.NOVAINSERT = position;
     }
 
-    // Opens the line-entry dialog and drives it (see ScreenTest::runScreen).
+    // Opens the line-entry dialog and drives it (see screentest::runScreen).
     void runEntry(const std::function<void(kit::TDialog&)>& drive)
     {
-        EXPECT_TRUE(screentest::ScreenTest::runScreen([&] { ui::NOVALINHA(m_editor); },
-                                                      kEntryDialog,
-                                                      [&](kit::TDialog& dialog) {
-                                                          m_dialog = &dialog;
-                                                          drive(dialog);
-                                                      }));
+        EXPECT_TRUE(screentest::runScreen([&] { ui::NOVALINHA(m_editor); }, kEntryDialog,
+                                          [&](kit::TDialog& dialog) {
+                                              m_dialog = &dialog;
+                                              drive(dialog);
+                                          }));
         m_dialog = nullptr;
     }
 
@@ -764,8 +763,8 @@ TEST_F(FromTheEditor, InserirLinhaOnTheSecondLineStoresThereAndShowsTheListFromI
             QTest::mouseClick(confirmar, Qt::LeftButton, Qt::NoModifier,
                               confirmar->rect().center());
         };
-        EXPECT_TRUE(screentest::ScreenTest::runScreen([&] { e.click("inserir_linha_button"); },
-                                                      kEntryDialog, drive));
+        EXPECT_TRUE(
+            screentest::runScreen([&] { e.click("inserir_linha_button"); }, kEntryDialog, drive));
         EXPECT_EQ(e.grid()->table()->keyCount(), 5u);
         EXPECT_EQ(e.grid()->table()->number("posicao"), 1) << "the first line is selected";
         EXPECT_EQ(e.grid()->selectedLine(), 0);

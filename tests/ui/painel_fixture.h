@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/ui/lmr_fixture.h"
+#include "tests/ui/screen_fixture.h"
 
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
@@ -13,19 +14,12 @@
 #include "ui/lmr.h"
 #include "ui/painel.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
-#include <QTimer>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,67 +120,17 @@ protected:
         return out;
     }
 
-    // Runs PAINEL(panel). Once its dialog is on the screen and active,
-    // `whileOpen` gets it; then "Sair" is clicked if the dialog is still open.
-    // True when the dialog came up.
+    // Runs PAINEL(panel) and drives its dialog with `whileOpen` (see
+    // screentest::runScreen); the dialog is ended afterwards if it is still
+    // open. True when the dialog came up and had ended when PAINEL returned.
     static bool runEditor(const std::string& panel, const std::function<void(Editor&)>& whileOpen)
     {
-        bool reached = false;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (reached)
-                return;
-            auto* dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog->objectName() != QStringLiteral("painel_dialog")) {
-                if (elapsed.elapsed() > 30000) {
-                    reached = true;
-                    ADD_FAILURE() << "the line editor did not come up";
-                }
-                return;
-            }
-            if (!QTest::qWaitForWindowExposed(dialog))
-                return;
-            reached = true;
-            Editor editor{dialog};
-            whileOpen(editor);
-            if (dialog->isVisible() && editor.button("sair_button") != nullptr)
-                editor.click("sair_button");
-        });
-        poll.start();
-        ui::PAINEL(panel);
-        poll.stop();
-        return reached;
-    }
-
-    // Once a modal dialog named `name` is on the screen, `act` gets it; for
-    // a dialog that a button of the editor opens, called before the click.
-    // A dialog that never comes fails the test after 15 seconds.
-    static void onNextDialog(const char* name, std::function<void(kit::TDialog&)> act)
-    {
-        // A timer of its own: the editor's poll is still inside the click
-        // that opens the dialog, and a timer does not fire inside itself.
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        auto elapsed = std::make_shared<QElapsedTimer>();
-        elapsed->start();
-        QObject::connect(timer, &QTimer::timeout, [timer, name, act = std::move(act), elapsed] {
-            auto* dialog = qobject_cast<kit::TDialog*>(QApplication::activeModalWidget());
-            const bool up = dialog != nullptr && dialog->objectName() == QString::fromUtf8(name) &&
-                            dialog->windowHandle() != nullptr &&
-                            dialog->windowHandle()->isExposed();
-            if (!up && elapsed->elapsed() <= 15000)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            if (up)
-                act(*dialog);
-            else
-                ADD_FAILURE() << "the dialog " << name << " did not come up";
-        });
-        timer->start();
+        return screentest::runScreen([&panel] { ui::PAINEL(panel); },
+                                     QStringLiteral("painel_dialog"),
+                                     [&](kit::TDialog& dialog) {
+                                         Editor editor{&dialog};
+                                         whileOpen(editor);
+                                     });
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/dbf/file_io.h"
 #include "platform/kit/color.h"
 #include "platform/kit/group_box.h"
+#include "tests/kit/dialog_helpers.h"
 #include "tests/store/data_dir.h"
 #include "tests/support/gui_box_answerer.h"
 #include "tests/support/pty.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,8 @@ const std::vector<Line> kFour = {
     {4, "Piscando", " ", 3, "QUARTA"},
     {2, "Rolar", "L", 0, "SEGUNDA"},
 };
+
+const QString kEntryDialog = QStringLiteral("novalinha_dialog");
 
 class PainelTest : public paineltest::PainelFixture {
 protected:
@@ -438,14 +442,14 @@ TEST_F(PainelTest, SairAndTheCloseBoxEndTheEditorWithEveryTableClosed)
 // dialog and stores it with a click on "Confirmar".
 void composeFixa(kit::TDialog& entry, const char* text)
 {
-    QTest::keyClick(entry.focusWidget(), Qt::Key_Down); // "Fixa"
-    QTest::keyClick(entry.focusWidget(), Qt::Key_Tab);  // the pause field
-    QTest::keyClick(entry.focusWidget(), Qt::Key_Tab);  // the page field
-    QTest::keyClicks(entry.focusWidget(), QString::fromUtf8(text));
-    QTest::keyClick(entry.focusWidget(), Qt::Key_Return);
-    auto* confirm = entry.findChild<kit::TPushButton*>(QStringLiteral("confirmar_button"));
+    kittest::key(entry, Qt::Key_Down); // "Fixa"
+    kittest::key(entry, Qt::Key_Tab);  // the pause field
+    kittest::key(entry, Qt::Key_Tab);  // the page field
+    kittest::type(entry, text);
+    kittest::key(entry, Qt::Key_Return);
+    auto* confirm = screentest::child<kit::TPushButton>(entry, "confirmar_button");
     ASSERT_NE(confirm, nullptr);
-    QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
+    kittest::click(confirm);
 }
 
 TEST_F(PainelTest, NovaLinhaAppendsAndInserirLinhaInsertsAtTheSelectedLine)
@@ -476,12 +480,13 @@ TEST_F(PainelTest, NovaLinhaAppendsAndInserirLinhaInsertsAtTheSelectedLine)
         QString title;
         EXPECT_TRUE(runEditor("Painel 5", [&](Editor& e) {
             e.clickLine(c.line);
-            onNextDialog("novalinha_dialog", [&](kit::TDialog& entry) {
-                title = entry.windowTitle();
-                EXPECT_EQ(entry.parentWidget(), e.dialog) << "owned by the editor";
-                composeFixa(entry, "NOVA");
-            });
-            e.click(c.button);
+            EXPECT_TRUE(screentest::runScreen([&] { e.click(c.button); }, kEntryDialog,
+                                              [&](kit::TDialog& entry) {
+                                                  title = entry.windowTitle();
+                                                  EXPECT_EQ(entry.parentWidget(), e.dialog)
+                                                      << "owned by the editor";
+                                                  composeFixa(entry, "NOVA");
+                                              }));
             EXPECT_EQ(e.grid()->table()->number("posicao"), 1) << "back on the first line";
             EXPECT_EQ(e.grid()->selectedLine(), 0);
             EXPECT_EQ(rows(e.grid()).size(), 5u) << "the grid shows the new line";
@@ -496,13 +501,14 @@ TEST_F(PainelTest, InserirLinhaOnAnEmptyListStoresPositionOne)
     startProgram();
     QString title;
     EXPECT_TRUE(runEditor("Painel 2", [&](Editor& e) {
-        onNextDialog("novalinha_dialog", [&](kit::TDialog& entry) {
-            title = entry.windowTitle();
-            composeFixa(entry, "UM");
-        });
-        e.click("inserir_linha_button");
-        onNextDialog("novalinha_dialog", [&](kit::TDialog& entry) { composeFixa(entry, "DOIS"); });
-        e.click("nova_linha_button");
+        EXPECT_TRUE(screentest::runScreen([&] { e.click("inserir_linha_button"); }, kEntryDialog,
+                                          [&](kit::TDialog& entry) {
+                                              title = entry.windowTitle();
+                                              composeFixa(entry, "UM");
+                                          }));
+        EXPECT_TRUE(
+            screentest::runScreen([&] { e.click("nova_linha_button"); }, kEntryDialog,
+                                  [&](kit::TDialog& entry) { composeFixa(entry, "DOIS"); }));
     }));
     EXPECT_EQ(title, QStringLiteral("  Inserindo linha no Painel 2 posição 1"));
     EXPECT_EQ(positionsAndTexts(2),

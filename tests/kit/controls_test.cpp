@@ -2,6 +2,7 @@
 #include "platform/kit/combo_box.h"
 #include "platform/kit/dialog.h"
 #include "platform/kit/font.h"
+#include "platform/kit/group_box.h"
 #include "platform/kit/label.h"
 #include "platform/kit/multi_get.h"
 #include "platform/kit/push_button.h"
@@ -11,12 +12,16 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -314,6 +319,73 @@ TEST(Label, WidensToItsOneLineTextButNeverNarrows)
     EXPECT_EQ(wide->size(), QSize(120, 14));
     // At its new width the text takes one line: the whole of it is in sight.
     EXPECT_EQ(narrow->heightForWidth(narrow->width()), metrics.height());
+}
+
+// Read off a grab of the box: the caption's glyphs give where the caption
+// stands, the palette's shadow colour where the frame's line is.
+TEST(GroupBox, CaptionCutsIntoTheTopLineAtItsVerticalMiddle)
+{
+    struct Case {
+        std::string_view name;
+        std::string caption;
+    };
+    const Case cases[] = {{"with a caption", " Controles "}, {"without a caption", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dlg = makeDialog();
+        auto* box = new kit::TGroupBox(dlg.get(), "group", 10, 20, 50, 160, c.caption);
+        EXPECT_EQ(box->geometry(), QRect(40, 20, 280, 80)) << "the rectangle as given";
+        const QImage image = box->grab().toImage();
+        ASSERT_EQ(image.size(), box->size());
+        const QRgb line = box->palette().color(QPalette::Mid).rgb();
+        const QRgb light = box->palette().color(QPalette::Light).rgb();
+        const QRgb inside = image.pixel(box->width() / 2, box->height() / 2);
+        ASSERT_NE(line, inside);
+        auto isLine = [&](int x, int y) { return image.pixel(x, y) == line; };
+
+        // The rows the caption's glyphs take, and the columns.
+        int glyphTop = image.height(), glyphBottom = -1, glyphLeft = image.width(), glyphRight = -1;
+        for (int y = 0; y < image.height() / 2; ++y) {
+            for (int x = 2; x < image.width() - 2; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (pixel != inside && pixel != line && pixel != light) {
+                    glyphTop = std::min(glyphTop, y);
+                    glyphBottom = std::max(glyphBottom, y);
+                    glyphLeft = std::min(glyphLeft, x);
+                    glyphRight = std::max(glyphRight, x);
+                }
+            }
+        }
+        // The top line is the first row of the left line.
+        int top = 0;
+        while (top < image.height() && !isLine(0, top))
+            ++top;
+        ASSERT_LT(top, image.height() / 2) << "the frame has a top line";
+        EXPECT_TRUE(isLine(0, image.height() - 2)) << "down to the bottom";
+        EXPECT_TRUE(isLine(box->width() - 2, top)) << "and across to the right";
+        EXPECT_TRUE(isLine(2, top));
+
+        if (c.caption.empty()) {
+            EXPECT_EQ(glyphBottom, -1) << "nothing drawn above the line";
+            for (int x = 0; x < box->width() - 1; ++x)
+                EXPECT_TRUE(isLine(x, top)) << x;
+            EXPECT_EQ(top, box->fontMetrics().height() / 2)
+                << "where a caption would cut it, as in the boxes beside it";
+            continue;
+        }
+        ASSERT_GE(glyphBottom, 0) << "the caption is drawn";
+        EXPECT_LT(glyphTop, top) << "the caption stands above the line";
+        EXPECT_GT(glyphBottom, top) << "and below it: the line runs through it";
+        EXPECT_LE(std::abs((glyphTop + glyphBottom) / 2 - top), 2) << "at its vertical middle";
+        // The caption's blanks break the line too; beyond them the line runs on.
+        const int blank = box->fontMetrics().horizontalAdvance(QChar(' '));
+        EXPECT_FALSE(isLine(glyphLeft - 2, top));
+        EXPECT_FALSE(isLine(glyphRight + 2, top));
+        EXPECT_TRUE(isLine(glyphLeft - blank - 2, top));
+        EXPECT_TRUE(isLine(glyphRight + blank + 3, top));
+        for (int x = glyphRight + blank + 3; x < box->width() - 1; ++x)
+            EXPECT_TRUE(isLine(x, top)) << x;
+    }
 }
 
 } // namespace

@@ -28,14 +28,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,30 +41,6 @@ namespace {
 
 // The first worked example of the frame encoder, for panel 3.
 const std::string kFrame = "[L3][SRBOM DIA     ][P3][SRPROMOCAO    ][P3][H][P5][F]";
-
-// A listener on 127.0.0.1 at a port the configuration's two digits can
-// hold; none when every port from 1 to 99 is taken or refused.
-std::optional<net_test::Fd> lowPortListener(int& port)
-{
-    for (port = 1; port < 100; ++port) {
-        try {
-            net_test::Fd fd(net_test::loopbackSocket(std::uint16_t(port)));
-            if (::listen(fd.get(), 4) == 0)
-                return fd;
-        } catch (const std::runtime_error&) {}
-    }
-    return std::nullopt;
-}
-
-// What comes over the next connection until the sender closes.
-std::string receive(int listening)
-{
-    pollfd p{listening, POLLIN, 0};
-    if (::poll(&p, 1, 15000) != 1)
-        return "(no connection)";
-    net_test::Fd connection(::accept(listening, nullptr, nullptr));
-    return net_test::readAll(connection.get());
-}
 
 // Drives the program through a list of steps. Each step waits until the
 // window it names is the one taking input, then acts. The ticks are fresh
@@ -252,9 +226,8 @@ TEST_F(PainelEndToEnd, LinesComposedWithTheKeyboardReachThePanelBySerialAndByTcp
     testsupport::PseudoTerminal pty;
     ASSERT_TRUE(pty.ok()) << pty.error();
     const testsupport::ScopedEnv com1("LUMORA_COM1", pty.slaveName());
-    int port = 0;
-    std::optional<net_test::Fd> listener = lowPortListener(port);
-    ASSERT_TRUE(listener.has_value()) << "no port from 1 to 99 to listen on";
+    net_test::LowPortListener listener;
+    ASSERT_TRUE(listener.ok()) << "no port from 1 to 99 to listen on";
 
     testgui::BoxAnswerer boxes;
     boxes.answer({QMessageBox::Ok, QMessageBox::Ok});
@@ -283,7 +256,7 @@ TEST_F(PainelEndToEnd, LinesComposedWithTheKeyboardReachThePanelBySerialAndByTcp
     };
     const auto send = [&](kit::TDialog* d, std::string& received, bool tcp) {
         clickButton(d, "enviar_painel_button");
-        received = tcp ? receive(listener->get()) : pty.read(kFrame.size());
+        received = tcp ? listener.receive() : pty.read(kFrame.size());
         clickButton(d, "sair_button");
     };
 
@@ -302,7 +275,7 @@ TEST_F(PainelEndToEnd, LinesComposedWithTheKeyboardReachThePanelBySerialAndByTcp
              ASSERT_TRUE(cfg.goTo(1).ok());
              ASSERT_TRUE(cfg.putLogical("vaicomm", false).ok());
              ASSERT_TRUE(cfg.putText("endTCPIP", "127.0.0.1").ok());
-             ASSERT_TRUE(cfg.putNumber("nPortaIP", port).ok());
+             ASSERT_TRUE(cfg.putNumber("nPortaIP", listener.port()).ok());
              ASSERT_TRUE(cfg.commit().ok());
              ASSERT_TRUE(dbf::workspace().close("CFG").ok());
              clickBarButton(3);

@@ -191,21 +191,24 @@ Status Table::Impl::flushOrder()
         std::vector<std::uint8_t> bytes = cdx::encode(o.tag, o.entries, &stamp);
         if (!canStamp)
             cdx::writeStamp(bytes.data() + cdx::kEncodedTagHeader, nullptr);
-        st = io::writeAt(o.fd.get(), o.path, 0, bytes.data(), bytes.size());
+        st = writePages(o, bytes);
         struct stat info {};
         if (st.ok() && ::fstat(o.fd.get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > bytes.size())
             st = io::truncate(o.fd.get(), o.path, bytes.size());
-        if (!st.ok())
+        if (!st.ok()) {
+            o.image.clear();
             return st;
+        }
         o.tag.header = cdx::kEncodedTagHeader;
         o.tag.root = format::readLe32(bytes.data() + cdx::kEncodedTagHeader + cdx::kHdrRoot);
+        o.image = std::move(bytes);
         o.stamp.treeChecksum = stamp.treeChecksum;
         o.dirty = false;
     } else if (tableWritten) {
         std::uint8_t area[cdx::kHdrStamp + cdx::kStampSize] = {};
         stamp.treeChecksum = o.stamp.treeChecksum;
         cdx::writeStamp(area, canStamp ? &stamp : nullptr);
-        st = io::writeAt(o.fd.get(), o.path, o.tag.header + cdx::kHdrStamp, area + cdx::kHdrStamp, cdx::kStampSize);
+        st = writeStampBytes(o, area);
         if (!st.ok())
             return st;
     }
@@ -215,6 +218,50 @@ Status Table::Impl::flushOrder()
     if (!st.ok())
         return st;
     o.unsynced = false;
+    return {};
+}
+
+// Writes the pages of `bytes` that differ from the file's known image, in
+// runs of neighbours; the whole file when the image is not known. An append
+// at the end of the order changes a leaf and its parents, not the tree.
+Status Table::Impl::writePages(const Order& o, const std::vector<std::uint8_t>& bytes)
+{
+    if (o.image.empty())
+        return io::writeAt(o.fd.get(), o.path, 0, bytes.data(), bytes.size());
+    const std::size_t pages = bytes.size() / cdx::kPageSize;
+    const auto differs = [&](std::size_t page) {
+        const std::size_t at = page * cdx::kPageSize;
+        return at + cdx::kPageSize > o.image.size() || std::memcmp(bytes.data() + at, o.image.data() + at, cdx::kPageSize) != 0;
+    };
+    for (std::size_t page = 0; page < pages;) {
+        if (!differs(page)) {
+            ++page;
+            continue;
+        }
+        std::size_t end = page + 1;
+        while (end < pages && differs(end))
+            ++end;
+        Status st = io::writeAt(o.fd.get(), o.path, page * cdx::kPageSize, bytes.data() + page * cdx::kPageSize,
+                                (end - page) * cdx::kPageSize);
+        if (!st.ok())
+            return st;
+        page = end;
+    }
+    return {};
+}
+
+// The stamp's bytes (at kHdrStamp in `area`) into the order's header, and
+// into the file's known image.
+Status Table::Impl::writeStampBytes(Order& o, const std::uint8_t* area)
+{
+    const std::size_t at = o.tag.header + cdx::kHdrStamp;
+    Status st = io::writeAt(o.fd.get(), o.path, at, area + cdx::kHdrStamp, cdx::kStampSize);
+    if (!st.ok()) {
+        o.image.clear();
+        return st;
+    }
+    if (o.image.size() >= at + cdx::kStampSize)
+        std::memcpy(o.image.data() + at, area + cdx::kHdrStamp, cdx::kStampSize);
     return {};
 }
 
@@ -240,6 +287,7 @@ Status Table::Impl::writeOrderFile()
     o.tag.header = cdx::kEncodedTagHeader;
     o.tag.root = format::readLe32(bytes.data() + cdx::kEncodedTagHeader + cdx::kHdrRoot);
     o.stamp.treeChecksum = stamp.treeChecksum;
+    o.image = std::move(bytes);
     o.dirty = false;
     o.unsynced = false;
     tableWritten = false;

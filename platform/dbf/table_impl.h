@@ -60,6 +60,7 @@ struct Order {
     cdx::Stamp stamp;     // as the file holds it (its tree checksum is the file's)
     bool stamped = false; // the file holds a stamp that describes the table on disk
     bool descending = false;
+    std::vector<std::uint8_t> image; // the file's bytes as last read whole or written; empty when not known
     bool dirty = false;    // entries changed since the file was written
     bool unsynced = false; // written, not yet synced
     bool rebuilt = false;
@@ -125,6 +126,8 @@ struct Table::Impl {
     Status writeTable(); // changed records and header, then sync
     Status flushOrder(); // the order's keys or stamp, where the table has moved on, then sync
     Status writeOrderFile(); // the whole order into a new file renamed over the old
+    Status writePages(const Order& o, const std::vector<std::uint8_t>& bytes);
+    Status writeStampBytes(Order& o, const std::uint8_t* area);
     Status commitAll();
     Status close();
     Status stampNow(cdx::Stamp& stamp) const; // the table file as it stands

@@ -181,6 +181,7 @@ Status Table::attachIndex(const std::string& rawPath, std::string_view keyExpres
     d.topPending = true;
     if (d.order->stamped)
         return {};
+    d.order->image = std::move(bytes);
     // No stamp, or one that no longer describes the table: every key is
     // compared with the table's own.
     bool stopped = false;
@@ -202,7 +203,7 @@ Status Table::attachIndex(const std::string& rawPath, std::string_view keyExpres
         std::uint8_t area[cdx::kHdrStamp + cdx::kStampSize] = {};
         now.treeChecksum = d.order->stamp.treeChecksum;
         cdx::writeStamp(area, &now);
-        (void)io::writeAt(d.order->fd.get(), path, d.order->tag.header + cdx::kHdrStamp, area + cdx::kHdrStamp, cdx::kStampSize);
+        (void)d.writeStampBytes(*d.order, area);
     }
     return {};
 }
@@ -263,6 +264,8 @@ void Table::Impl::needOrder()
         if (io::readAt(o.fd.get(), o.path, 0, bytes.data(), bytes.size()).ok()
             && cdx::decodeKeys(bytes, o.path, o.tag, keys, count, &checksum).ok())
             sound = checksum == o.stamp.treeChecksum && keys.size() == count;
+        if (sound)
+            o.image = std::move(bytes);
     }
     if (sound) {
         std::vector<bool> seen(count + 1, false);

@@ -135,6 +135,16 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
+// Takes the first line off `rest` and returns it without its line break
+// and the blanks around it.
+std::string_view takeLine(std::string_view& rest)
+{
+    const auto end = rest.find('\n');
+    const std::string_view line = trimmed(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return line;
+}
+
 // The digit of "COM1" ... "COM9" in any case, or 0 for a text that is no port.
 char portDigit(std::string_view name)
 {
@@ -193,9 +203,7 @@ std::optional<std::string> portsFileEntry(char digit)
     std::optional<std::string> found;
     std::string_view rest(text);
     while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        const std::string_view line = trimmed(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::string_view line = takeLine(rest);
         if (line.empty() || line[0] == '#')
             continue;
         const auto equals = line.find('=');
@@ -233,9 +241,7 @@ std::vector<dev_t> consoleDevicesListed(std::string_view procConsoles)
     std::vector<dev_t> devices;
     std::string_view rest = procConsoles;
     while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        std::string_view line = trimmed(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::string_view line = takeLine(rest);
         // The device number, when the console has one, ends the line: "4:64".
         const auto space = line.find_last_of(kBlanks);
         const std::string_view last = space == std::string_view::npos ? line : line.substr(space + 1);

@@ -8,8 +8,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -23,12 +23,16 @@ namespace kit {
 
 QIcon TWindow::loadIcon(const std::string& name)
 {
+    // The sizes are the ones the build rendered, read from the names, so
+    // that the list of sizes stands only where the pictures are made.
     QIcon icon;
-    const QString base = QString::fromUtf8(name.c_str()).toLower();
-    for (int size : {16, 32, 48, 64}) {
-        const QString path = QStringLiteral(":/lumora/icons/%1_%2.png").arg(base).arg(size);
-        if (QFile::exists(path))
-            icon.addFile(path, QSize(size, size));
+    const QDir icons(QStringLiteral(":/lumora/icons"));
+    const QString prefix = QString::fromUtf8(name.c_str()).toLower() + QLatin1Char('_');
+    for (const QString& file : icons.entryList({prefix + QStringLiteral("*.png")}, QDir::Files)) {
+        bool isSize = false;
+        const int size = file.mid(prefix.size(), file.size() - prefix.size() - 4).toInt(&isSize);
+        if (isSize && size > 0)
+            icon.addFile(icons.filePath(file), QSize(size, size));
     }
     return icon;
 }

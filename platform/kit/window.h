@@ -94,7 +94,7 @@ public:
     void attachMsgBar(TMsgBar* msgBar);
 
     // The icon of a resource name: ":/lumora/icons/<name in lower case>_<size>.png"
-    // at the sizes 16, 32, 48 and 64; an empty icon when there is none.
+    // at every size there is; an empty icon when there is none.
     [[nodiscard]] static QIcon loadIcon(const std::string& name);
 
 signals:

@@ -106,6 +106,8 @@ TEST(ResourcesTest, ProgramIconIsBuiltInAtEachSize)
     ASSERT_FALSE(icon.isNull());
     for (int size : {16, 32, 48, 64}) {
         SCOPED_TRACE(size);
+        // A picture of its own, not one scaled from another size.
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
         const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(image.size(), QSize(size, size));
         EXPECT_LE(largestDifference(image, rendered(sourcePath("icons/quiveral.svg"), image.size())), 8);

@@ -2,12 +2,13 @@
 // that the program loads ready pixels instead of parsing SVG on its way to
 // the first paint.
 //
-//   render_pictures OUT_DIR bitmaps/NAME.svg... icons/NAME.svg...
+//   render_pictures OUT_DIR ICON_SIZES bitmaps/NAME.svg... icons/NAME.svg...
 //
 // A bitmap becomes OUT_DIR/bitmaps/NAME.png at its natural size; an icon
-// becomes OUT_DIR/icons/NAME_<size>.png at each icon size. The sources are
-// relative to the current folder. Exits 1, naming the file, when a source
-// does not render or a picture cannot be written.
+// becomes OUT_DIR/icons/NAME_<size>.png at each of ICON_SIZES ("16,32").
+// The sources are relative to the current folder. Exits 1, naming the file,
+// when a source does not render or a picture cannot be written, 2 for
+// arguments it cannot use.
 
 #include "platform/kit/font.h"
 
@@ -15,14 +16,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <cstdio>
 
 namespace {
-
-constexpr int kIconSizes[] = {16, 32, 48, 64};
 
 bool render(const QString& source, QSize size, const QString& target)
 {
@@ -44,21 +44,31 @@ bool render(const QString& source, QSize size, const QString& target)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: render_pictures OUT_DIR SVG...\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: render_pictures OUT_DIR ICON_SIZES SVG...\n");
         return 2;
+    }
+    QList<int> iconSizes;
+    for (const QString& text : QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','))) {
+        bool ok = false;
+        const int size = text.toInt(&ok);
+        if (!ok || size <= 0) {
+            std::fprintf(stderr, "render_pictures: %s is no list of icon sizes\n", argv[2]);
+            return 2;
+        }
+        iconSizes.append(size);
     }
     // The texts of a picture take the program's fonts, aliases included.
     kit::installFontAliases();
     QGuiApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
-    for (int i = 2; i < argc; ++i) {
+    for (int i = 3; i < argc; ++i) {
         const QString source = QString::fromLocal8Bit(argv[i]);
         const QFileInfo info(source);
         const QString kind = info.dir().dirName();
         bool ok = true;
         if (kind == QLatin1String("icons")) {
-            for (int size : kIconSizes) {
+            for (int size : iconSizes) {
                 ok = ok && render(source, QSize(size, size),
                                   QStringLiteral("%1/icons/%2_%3.png").arg(out, info.baseName()).arg(size));
             }

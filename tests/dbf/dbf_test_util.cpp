@@ -2,6 +2,7 @@
 
 #include "platform/dbf/cdx_format.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,20 @@ std::vector<FieldDef> lineFields()
         {"tempo", FieldType::Numeric, 1, 0},
         {"texto", FieldType::Character, 256, 0},
     };
+}
+
+void makeLineTable(const std::string& table, const std::string& index, const std::vector<int>& positions)
+{
+    ASSERT_TRUE(createTable(table, lineFields()).ok());
+    Workspace ws;
+    ASSERT_TRUE(ws.open("ARQ", table).ok());
+    Table& t = *ws.table("ARQ");
+    ASSERT_TRUE(t.createIndex(index, "posicao").ok());
+    for (int p : positions) {
+        ASSERT_TRUE(t.append().ok());
+        ASSERT_TRUE(t.putNumber("posicao", p).ok());
+    }
+    ASSERT_TRUE(ws.closeAll().ok());
 }
 
 std::vector<std::uint8_t> readBytes(const std::string& path)

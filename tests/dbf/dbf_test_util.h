@@ -36,6 +36,10 @@ private:
 // The field layout of a panel's line table.
 std::vector<FieldDef> lineFields();
 
+// Creates a line table at `table` with its index at `index` and one line
+// per position, in the order given, and closes both.
+void makeLineTable(const std::string& table, const std::string& index, const std::vector<int>& positions);
+
 std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Writes `bytes` as `change` leaves them into `path`.

@@ -43,19 +43,7 @@ void writePosition(const std::string& table, std::uint32_t n, const char (&text)
 
 class Stamp : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(createTable(table, test::lineFields()).ok());
-        Workspace ws;
-        ASSERT_TRUE(ws.open("ARQ", table).ok());
-        Table& t = *ws.table("ARQ");
-        ASSERT_TRUE(t.createIndex(index, "posicao").ok());
-        for (int p : {3, 1, 4, 2}) {
-            ASSERT_TRUE(t.append().ok());
-            ASSERT_TRUE(t.putNumber("posicao", p).ok());
-        }
-        ASSERT_TRUE(ws.closeAll().ok());
-    }
+    void SetUp() override { test::makeLineTable(table, index, {3, 1, 4, 2}); }
 
     // Opens and attaches; tells whether the attach itself rebuilt the order,
     // then walks, which reads the keys an attach on the stamp left unread.

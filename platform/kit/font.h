@@ -6,12 +6,17 @@
 
 // A font asked for the way a Windows font is: face, width and height in
 // pixels (a positive height is the character cell height, ascent plus
-// descent; width 0 lets the mapper take the width from the height), weight
-// (0 = the mapper's default, 400 normal, 700 bold). The program's Windows
-// faces resolve through fontconfig to installed metric-compatible faces
-// (see installFontAliases). Fonts are made once the application object
-// exists (measuring the cell needs it) and outlive every control that uses
-// them; controls keep a pointer, never a copy.
+// descent; a negative one the em; width 0 lets the mapper take the width from
+// the height), weight (0 = the mapper's default, 400 normal, 700 bold). The
+// program's Windows faces resolve through fontconfig to installed
+// metric-compatible faces (see installFontAliases), sized to take the room
+// the Windows face takes: an outline face fills the cell asked for and is
+// stretched to a stated average width; a bitmap face ("MS Sans Serif") is
+// drawn at the bitmap size Windows would pick, with that size's em, cell and
+// character width. Sizes are pixels, so the font is the same on any screen.
+// Fonts are made once the application object exists (measuring needs it)
+// and outlive every control that uses them; controls keep a pointer, never a
+// copy.
 namespace kit {
 
 class TFont {
@@ -40,8 +45,9 @@ private:
 
 // Loads the kit's fontconfig aliases ("MS Sans Serif", "Courier New", "Times
 // New Roman" to installed metric-compatible faces) into the current
-// fontconfig configuration. Safe to call more than once; TFont calls it.
-// Best called before the QApplication exists.
+// fontconfig configuration unless they are in force there already. Safe to
+// call any number of times; TApplication and TFont call it. Best called
+// before the QApplication exists.
 void installFontAliases();
 
 }  // namespace kit

@@ -3,6 +3,10 @@
 #include "platform/kit/dialog.h"
 #include "platform/kit/runtime_error.h"
 
+#include <QFontMetricsF>
+
+#include <cmath>
+
 namespace kit {
 namespace {
 
@@ -61,8 +65,11 @@ void TLabel::setBorder(bool border)
 
 void TLabel::widenToText()
 {
-    const int needed = fontMetrics().horizontalAdvance(QLabel::text()) + 2 * frameWidth()
-                       + 2 * margin();
+    // Advances are fractions of a pixel: the line needs the whole pixel its
+    // last glyph reaches into, or it wraps.
+    const int needed =
+        int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QLabel::text())))
+        + 2 * frameWidth() + 2 * margin();
     if (needed > width())
         resize(needed, height());
 }

@@ -318,7 +318,8 @@ TEST(Label, WidensToItsOneLineTextButNeverNarrows)
     EXPECT_EQ(narrow->pos(), QPoint(10, 20));
     EXPECT_EQ(wide->size(), QSize(120, 14));
     // At its new width the text takes one line: the whole of it is in sight.
-    EXPECT_EQ(narrow->heightForWidth(narrow->width()), metrics.height());
+    // (The laid-out line may round its fractional height up by a pixel.)
+    EXPECT_LT(narrow->heightForWidth(narrow->width()), 2 * metrics.height());
 }
 
 // Read off a grab of the box: the caption's glyphs give where the caption

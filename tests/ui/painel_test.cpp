@@ -259,7 +259,8 @@ TEST_F(PainelTest, RowsAreColouredByTheirPlaceAndTheSelectedOneIsWhiteOnHighligh
         EXPECT_EQ(kit::toColorRef(image.pixelColor(29, 10)), shadow) << "header frame";
         EXPECT_EQ(kit::toColorRef(image.pixelColor(29, 40)), shadow) << "cell frame";
         EXPECT_EQ(kit::toColorRef(image.pixelColor(200, 19)), shadow) << "below the header";
-        EXPECT_EQ(kit::toColorRef(image.pixelColor(200, 10)), kit::GetSysColor(kit::COLOR_BTNFACE))
+        // Right of "Texto da linha": header background, clear of any glyph.
+        EXPECT_EQ(kit::toColorRef(image.pixelColor(400, 10)), kit::GetSysColor(kit::COLOR_BTNFACE))
             << "header background";
     }));
 }
@@ -272,7 +273,7 @@ TEST_F(PainelTest, AnEmptyListShowsTheHeaderAndTheColourBelowTheRows)
         const QImage image = grab(grid);
         for (int line = 0; line < 6; ++line)
             EXPECT_EQ(lineColor(grid, line), kBelowRows) << line;
-        EXPECT_EQ(kit::toColorRef(image.pixelColor(200, 10)), kit::GetSysColor(kit::COLOR_BTNFACE));
+        EXPECT_EQ(kit::toColorRef(image.pixelColor(400, 10)), kit::GetSysColor(kit::COLOR_BTNFACE));
     }));
 }
 

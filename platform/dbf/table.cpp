@@ -170,11 +170,11 @@ bool Table::Impl::stampable(cdx::Stamp& stamp) const
     return changedFirst == 0 && !headerDirty && !dataDirty && readFailure.ok() && stampNow(stamp).ok();
 }
 
-// The keys, when they changed, go into the file in place: the whole tree,
-// then the file cut to its length. Where only the table moved on, its new
-// stamp alone. A crash halfway leaves pages and stamp that disagree, which
-// the next attach finds (checksum, stamp) and mends from the table, the
-// order being derived from it.
+// The keys, when they changed, go into the file in place: the pages of the
+// new tree that differ from the file's, then the file cut to its length.
+// Where only the table moved on, its new stamp alone. A crash halfway leaves
+// pages and stamp that disagree, which the next attach or first move finds
+// (stamp, checksum) and mends from the table, the order being derived from it.
 Status Table::Impl::flushOrder()
 {
     if (!order)

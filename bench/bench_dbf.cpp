@@ -25,15 +25,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<dbf::FieldDef> kLineFields = {
-    {"posicao", dbf::FieldType::Numeric, 3, 0}, {"comando", dbf::FieldType::Character, 14, 0},
-    {"efeito", dbf::FieldType::Character, 1, 0}, {"tempo", dbf::FieldType::Numeric, 1, 0},
-    {"texto", dbf::FieldType::Character, 256, 0}};
+const std::vector<dbf::FieldDef> kLineFields = {{"posicao", dbf::FieldType::Numeric, 3, 0},
+                                                {"comando", dbf::FieldType::Character, 14, 0},
+                                                {"efeito", dbf::FieldType::Character, 1, 0},
+                                                {"tempo", dbf::FieldType::Numeric, 1, 0},
+                                                {"texto", dbf::FieldType::Character, 256, 0}};
 
-const std::vector<dbf::FieldDef> kSendFields = {
-    {"posicao", dbf::FieldType::Numeric, 4, 0}, {"comando", dbf::FieldType::Character, 14, 0},
-    {"efeito", dbf::FieldType::Character, 1, 0}, {"tempo", dbf::FieldType::Numeric, 2, 0},
-    {"conteudo", dbf::FieldType::Character, 256, 0}};
+const std::vector<dbf::FieldDef> kSendFields = {{"posicao", dbf::FieldType::Numeric, 4, 0},
+                                                {"comando", dbf::FieldType::Character, 14, 0},
+                                                {"efeito", dbf::FieldType::Character, 1, 0},
+                                                {"tempo", dbf::FieldType::Numeric, 2, 0},
+                                                {"conteudo", dbf::FieldType::Character, 256, 0}};
 
 void check(const dbf::Status& st, benchmark::State& state)
 {
@@ -266,7 +268,8 @@ void timeEditorAction(benchmark::State& state, Before before, Act act)
     syncs.report(state);
 }
 
-void nothing(dbf::Table&, benchmark::State&) {}
+void nothing(dbf::Table&, benchmark::State&)
+{}
 
 void BM_InsertAtPosition1(benchmark::State& state)
 {

@@ -277,15 +277,15 @@ void buildControls(kit::TDialog& dialog, EditorContext& editor)
     editor.OPAINEL = &dialog;
     buildGrid(dialog, editor);
     new kit::TGroupBox(&dialog, "controles_group", 162, 5, 187, 383, " Controles ");
-    for (const ButtonSpec& spec : kButtons) {
-        auto* button = new kit::TPushButton(&dialog, spec.objectName, kButtonRow, spec.col,
-                                            spec.width, kButtonHeight, std::string(spec.caption));
-        if (spec.action != nullptr)
-            button->setAction([&editor, action = spec.action] { action(editor); });
-        if (!spec.tooltip.empty())
-            button->setToolTipText(std::string(spec.tooltip));
-        button->setCancel(spec.cancel);
-        if (!spec.enabled) {
+    for (const ButtonSpec& row : kButtons) {
+        auto* button = new kit::TPushButton(&dialog, row.objectName, kButtonRow, row.col,
+                                            row.width, kButtonHeight, std::string(row.caption));
+        if (row.action != nullptr)
+            button->setAction([&editor, action = row.action] { action(editor); });
+        if (!row.tooltip.empty())
+            button->setToolTipText(std::string(row.tooltip));
+        button->setCancel(row.cancel);
+        if (!row.enabled) {
             button->setEnabled(false);
             // Whatever the dialog enables again, this one stays off.
             button->setWhen([] { return false; });

@@ -42,7 +42,7 @@ extern "C" ssize_t send(int fd, const void* data, std::size_t length, int flags)
 
 namespace {
 
-TEST(TcpSendPieces, NoSendCallCarriesMoreThan1400Bytes)
+TEST(TcpSendChunks, NoSendCallCarriesMoreThan1400Bytes)
 {
     ASSERT_NE(systemSend(), nullptr);
     net_test::Listener listener;

@@ -10,6 +10,7 @@
 #include "platform/kit/push_button.h"
 #include "platform/kit/window.h"
 #include "store/data_files.h"
+#include "tests/store/data_dir.h"
 #include "ui/fonts.h"
 #include "ui/lmr.h"
 #include "ui/painel.h"
@@ -26,13 +27,7 @@
 namespace paineltest {
 
 // One stored line; comando and texto in Windows-1252, as the table holds them.
-struct Line {
-    int posicao = 0;
-    std::string comando;
-    std::string efeito = " ";
-    int tempo = 0;
-    std::string texto;
-};
+using Line = storetest::Line;
 
 inline std::string trimmed(std::string text)
 {

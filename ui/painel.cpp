@@ -393,9 +393,6 @@ void PAINEL(const std::string& QUALPAINEL)
 {
     EditorContext editor;
     editor.QUALPAINEL = QUALPAINEL;
-    editor.XINSERIR = false;
-    editor.NOVAINSERT = 0;
-    editor.GRAVOU = true;
 
     const DialogFrame frame = dialogFrame(DialogId::Painel, QUALPAINEL);
     editor.rect = frame.rect;

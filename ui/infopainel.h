@@ -12,8 +12,8 @@ class TDialog;
 namespace ui {
 
 // The state of one opening of the box; INFOPAINEL owns it. CTEXTO is never
-// changed: the notice, 316 characters in one paragraph (UTF-8). The dialog is null before it is
-// built and after it has ended.
+// changed: the notice, 316 characters in one paragraph (UTF-8). The dialog
+// is null before it is built and after it has ended.
 struct InfoPainelContext {
     std::string CTEXTO;
     kit::TDialog* OINFOPAINEL = nullptr;

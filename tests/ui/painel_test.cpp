@@ -16,10 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -571,41 +567,15 @@ TEST_F(PainelSendTest, ExcluirTudoThenEnviarPainelSendsTheAddressAndTheEndComman
     }));
 }
 
-// Holds a file open as a table in a process of its own, as another running
-// copy of the program does.
-class OtherCopy {
-public:
-    explicit OtherCopy(const std::string& path)
-    {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            dbf::Workspace ws;
-            const bool held = ws.open("ARQ", path).ok();
-            const char answer = held ? '1' : '0';
-            (void)!::write(ready[1], &answer, 1);
-            ::pause();
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char answer = '0';
-        EXPECT_EQ(::read(ready[0], &answer, 1), 1);
-        ::close(ready[0]);
-        EXPECT_EQ(answer, '1') << "the other copy could not open " << path;
-    }
-    ~OtherCopy()
-    {
-        ::kill(m_pid, SIGKILL);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    OtherCopy(const OtherCopy&) = delete;
-    OtherCopy& operator=(const OtherCopy&) = delete;
-
-private:
-    pid_t m_pid = -1;
-};
+// Holds a file open as a table, as another running copy of the program does:
+// the engine's locks tell the two workspaces apart as they tell two
+// processes apart.
+std::unique_ptr<dbf::Workspace> otherCopy(const std::string& path)
+{
+    auto other = std::make_unique<dbf::Workspace>();
+    EXPECT_TRUE(other->open("HELD", path).ok()) << "the other copy could not open " << path;
+    return other;
+}
 
 TEST_F(PainelTest, ATableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
 {
@@ -614,21 +584,20 @@ TEST_F(PainelTest, ATableThatCannotBeOpenedIsNamedAndTheEditorDoesNotOpen)
     const std::string before = storetest::readFile(store::PNL003);
     struct Case {
         std::string name;
-        std::function<std::unique_ptr<OtherCopy>()> spoil;
+        std::function<std::unique_ptr<dbf::Workspace>()> spoil;
         std::string text;
     };
     const Case cases[] = {
-        {"held by another copy", [] { return std::make_unique<OtherCopy>(store::PNL003); },
+        {"held by another copy", [] { return otherCopy(store::PNL003); },
          "Não foi possível abrir o arquivo ARQUIVOS/ARQ003.DBC do Painel 3.\r\n"
          "O arquivo está em uso por outra cópia do sistema."},
-        {"send table held by another copy",
-         [] { return std::make_unique<OtherCopy>(store::D00ENV); },
+        {"send table held by another copy", [] { return otherCopy(store::D00ENV); },
          "Não foi possível abrir o arquivo ARQUIVOS/ENVIAR.DBC.\r\n"
          "O arquivo está em uso por outra cópia do sistema."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<OtherCopy> other = c.spoil();
+        const std::unique_ptr<dbf::Workspace> other = c.spoil();
         testgui::BoxAnswerer boxes;
         boxes.answer(QMessageBox::Ok);
         EXPECT_FALSE(runEditor("Painel 3", [](Editor&) {})) << "the editor does not open";

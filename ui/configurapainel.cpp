@@ -122,8 +122,8 @@ std::string openFailure(const std::string& reason)
     return fileFailure("Não foi possível abrir o arquivo", reason);
 }
 
-// Steps 2 and 3 of the opening: CFG on record 1 and the working copy taken
-// from it. "" when it stands; otherwise the stop box's text.
+// Opens CFG on record 1 and takes the working copy from it. "" when it
+// stands; otherwise the stop box's text.
 std::string takeRecord(Context& ctx)
 {
     const store::Result opened = store::ABRECFG();

@@ -39,7 +39,7 @@
 
 namespace {
 
-// The first worked example of the frame encoder, for panel 3.
+// Panel 3's frame for the two lines composed below.
 const std::string kFrame = "[L3][SRBOM DIA     ][P3][SRPROMOCAO    ][P3][H][P5][F]";
 
 // Drives the program through a list of steps. Each step waits until the

@@ -2,12 +2,30 @@
 
 #include "platform/kit/dialog.h"
 #include <QAbstractItemView>
+#include <QProxyStyle>
 #include <QWheelEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
 
 namespace kit {
+namespace {
+
+// Some styles (Fusion among them) open a choice-only list as a menu as tall
+// as all its items and ignore the number of visible items; a Windows combo
+// box opens a list of its own height, scrolled.
+class ListedPopupStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 TComboBox::TComboBox(TDialog* dialog, std::string_view objectName, int row, int col, int width,
                      int listHeight, const std::vector<std::string>& items,
@@ -16,6 +34,9 @@ TComboBox::TComboBox(TDialog* dialog, std::string_view objectName, int row, int 
       m_value(std::move(value)), m_listHeight(listHeight)
 {
     setEditable(false);
+    auto* style = new ListedPopupStyle;
+    style->setParent(this);
+    setStyle(style);
     for (const std::string& item : items)
         addItem(QString::fromStdString(item));
     setUpdate(true);

@@ -15,6 +15,8 @@
 #include <QImage>
 #include <QMenu>
 
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +44,11 @@ std::unique_ptr<kit::TDialog> makeDialog()
 }
 
 const std::vector<std::string> kCommands = {" ", "Fixa", "Rolar", "Subir", "Descer"};
+// More items than a list 90 units high can show.
+const std::vector<std::string> kFifteen = {" ",        "Fixa",          "Rolar",          "Subir",
+                                           "Descer",   "Abrir Centro",  "Abrir Direita",  "Abrir Esquerda",
+                                           "Come-Come", "Piscando",     "Horário",        "Data",
+                                           "Temperatura", "Joga Letra", "Limpar"};
 
 TEST(ComboBox, TakesItsFirstItemWhenTheBoundValueHasNone)
 {
@@ -71,7 +78,7 @@ TEST(ComboBox, ChoiceIsInTheBindingBeforeTheValidationRunsAndTheOpenListFitsItsH
     auto dlg = makeDialog();
     std::string value;
     std::string seenByValidation;
-    auto* combo = new kit::TComboBox(dlg.get(), "command_combo", 20, 15, 70, 90, kCommands, value);
+    auto* combo = new kit::TComboBox(dlg.get(), "command_combo", 20, 15, 70, 90, kFifteen, value);
     combo->useFont(boldFont());
     combo->setTextColor(kit::kNavy);
     combo->setValid([&] {
@@ -91,8 +98,12 @@ TEST(ComboBox, ChoiceIsInTheBindingBeforeTheValidationRunsAndTheOpenListFitsItsH
         combo->showPopup();
         QWidget* popup = combo->view()->window();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
-        // The control is 90 units (180 pixels) high with its list open.
-        EXPECT_LE(combo->height() + combo->view()->height(), kit::unitsToPixels(90));
+        // The control is 90 units (180 pixels) high with its list open: the
+        // list, frame included, shows fewer than the 15 items and scrolls,
+        // also in a style that would open a menu as tall as all the items.
+        QScrollBar* scroll = combo->view()->verticalScrollBar();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->maximum() > 0; })) << "the list scrolls";
+        EXPECT_LE(combo->height() + popup->height(), kit::unitsToPixels(90));
         EXPECT_GE(combo->maxVisibleItems(), 3);
         combo->hidePopup();
     });

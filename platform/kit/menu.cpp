@@ -2,7 +2,35 @@
 
 #include "platform/kit/runtime_error.h"
 
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
+
 namespace kit {
+namespace {
+
+// Fusion gives a separator two pixels and draws its line on the middle one;
+// at either end of a drop-down that line falls on the popup's frame and
+// cannot be seen. A Windows menu separator stands in a band of its own.
+class SeparatedMenuStyle final : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (type == CT_MenuItem && item != nullptr &&
+            item->menuItemType == QStyleOptionMenuItem::Separator)
+            result.setHeight(std::max(result.height(), kSeparatorHeight));
+        return result;
+    }
+
+private:
+    static constexpr int kSeparatorHeight = 9;
+};
+
+} // namespace
 
 QString menuText(const std::string& caption)
 {
@@ -17,6 +45,9 @@ TMenuPopup::TMenuPopup(const std::string& caption, QWidget* parent) : QMenu(pare
     // The drop-downs open and close with a separator line; Qt would drop a
     // separator at either end.
     setSeparatorsCollapsible(false);
+    auto* style = new SeparatedMenuStyle;
+    style->setParent(this);
+    setStyle(style);
 }
 
 QAction* TMenuPopup::addItem(const std::string& caption, std::function<void()> action,

@@ -90,8 +90,12 @@ TEST(Menu, SeparatorsAreDrawnAtBothEnds)
         for (QAction* separator : {popup->actions().front(), popup->actions().back()}) {
             const QRect place = popup->actionGeometry(separator);
             ASSERT_GT(place.height(), 0) << "the separator takes no room";
+            // The popup's own frame is drawn on its outermost rows: a line
+            // there would read as the frame, not as a separator.
+            const int firstInside = std::max(place.top(), 2);
+            const int lastInside = std::min(place.bottom(), image.height() - 3);
             int strongest = 0;
-            for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int y = firstInside; y <= lastInside; ++y) {
                 int differing = 0;
                 for (int x = place.left(); x <= place.right(); ++x) {
                     const QColor c = image.pixelColor(x, y);
@@ -102,7 +106,8 @@ TEST(Menu, SeparatorsAreDrawnAtBothEnds)
                 }
                 strongest = std::max(strongest, differing);
             }
-            EXPECT_GE(strongest, place.width() / 2) << "no line drawn at y " << place.top();
+            EXPECT_GE(strongest, place.width() / 2)
+                << "no line drawn clear of the frame at y " << place.top();
         }
         popup->close();
     }

@@ -321,6 +321,11 @@ void TGet::SetColor(COLORREF text, COLORREF pane)
 void TGet::applyPalette()
 {
     setColors(m_clrText, m_clrPane);
+    // A disabled field shows greyed, on the dialog's face, even when it
+    // holds nothing that could show its greyed text.
+    QPalette greyed = palette();
+    greyed.setColor(QPalette::Disabled, QPalette::Base, sysColor(COLOR_BTNFACE));
+    setPalette(greyed);
     update();
 }
 

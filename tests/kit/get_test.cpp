@@ -386,6 +386,26 @@ TEST_F(GetTest, ColoursAndStyle)
     EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Text), kit::toQColor(kit::kMaroon));
 }
 
+// Disabled, a field shows greyed on the dialog's face, also when it is empty
+// and so has no greyed text to show it.
+TEST_F(GetTest, DisabledEmptyFieldShowsGreyed)
+{
+    std::string text = "   ";
+    GetOptions options;
+    options.bSetGet = text;
+    TGet* field = addGet(options, "text");
+    field->SetColor(kit::kMaroon, kit::kWhite);
+    open();
+    const auto middle = [field] {
+        return field->grab().toImage().pixelColor(field->width() / 2, field->height() / 2);
+    };
+    EXPECT_EQ(middle(), kit::toQColor(kit::kWhite));
+    field->setEnabled(false);
+    EXPECT_EQ(middle(), kit::sysColor(kit::COLOR_BTNFACE));
+    field->setEnabled(true);
+    EXPECT_EQ(middle(), kit::toQColor(kit::kWhite));
+}
+
 TEST_F(GetTest, SpinnerStepsANumberWithinItsBounds)
 {
     double count = 8;

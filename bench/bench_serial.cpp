@@ -51,7 +51,8 @@ void BM_FrameOneBytePerCall(benchmark::State& state)
     done = true;
     reader.join();
 
-    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(frame.size());
+    const double bytes =
+        static_cast<double>(state.iterations()) * static_cast<double>(frame.size());
     const double nsPerByte = static_cast<double>(spent.count()) / bytes;
     const double lineNsPerByte = 10.0 * 1e9 / static_cast<double>(baud);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));

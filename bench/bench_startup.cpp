@@ -107,7 +107,8 @@ Start startOnce(Display* x, const std::string& program, const fs::path& folder)
             if (event.type != MapNotify)
                 continue;
             XWindowAttributes a;
-            if (XGetWindowAttributes(x, event.xmap.window, &a) && a.width >= 400 && a.height >= 300) {
+            if (XGetWindowAttributes(x, event.xmap.window, &a) && a.width >= 400 &&
+                a.height >= 300) {
                 result.seconds =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 result.ok = true;
@@ -142,7 +143,8 @@ void runStarts(benchmark::State& state, const std::string& program)
         state.SkipWithError("cannot reach the X server");
         return;
     }
-    const fs::path folder = fs::temp_directory_path() / ("lumora-startup-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("lumora-startup-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     (void)startOnce(x, program, folder); // the data files are made once, outside the timing
     long rss = 0;

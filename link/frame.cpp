@@ -56,17 +56,14 @@ std::string frameSegment(const FrameLine& line, const SendContext& ctx)
     const std::string head = std::string("[") + command->letter;
     const std::string_view stored = std::string_view(line.conteudo).substr(0, kTextWidth);
     switch (command->kind) {
-    case CommandKind::Clear:
-        return "[L]";
-    case CommandKind::PauseOnly:
-        return head + "]" + pausePart(line.tempo);
+    case CommandKind::Clear: return "[L]";
+    case CommandKind::PauseOnly: return head + "]" + pausePart(line.tempo);
     case CommandKind::Scrolling:
         // The text goes without its trailing blanks (leading ones stay), then
         // a page width of blanks so that it scrolls out of sight.
         return head + speedLetter(line.efeito, ctx) + std::string(trimTrailingBlanks(stored)) +
                blanks(ctx.CTAMBYTES) + "]";
-    case CommandKind::Paged:
-        break;
+    case CommandKind::Paged: break;
     }
 
     // The stored text is always the full width, blank-padded.
@@ -152,7 +149,8 @@ std::string copyLinesAndBuildFrame(const std::string& QPAINEL, const SendContext
     return buildFrame(QPAINEL, lines, ctx);
 }
 
-bool MANDAPAINEL(const std::string& QPAINEL, const SendContext& ctx, std::optional<std::string> CRETORNO)
+bool MANDAPAINEL(const std::string& QPAINEL, const SendContext& ctx,
+                 std::optional<std::string> CRETORNO)
 {
     const std::string frame = copyLinesAndBuildFrame(QPAINEL, ctx);
 
@@ -161,7 +159,8 @@ bool MANDAPAINEL(const std::string& QPAINEL, const SendContext& ctx, std::option
     const dbf::Table* cfg = dbf::workspace().table("CFG");
     const bool serial = cfg != nullptr && cfg->logical("vaicomm");
     if (serial) {
-        (void)COMUNICAPAINEL(ctx.CPORTACOM, frame, static_cast<long>(frame.size()), std::move(CRETORNO));
+        (void)COMUNICAPAINEL(ctx.CPORTACOM, frame, static_cast<long>(frame.size()),
+                             std::move(CRETORNO));
     } else {
         const bool report = CRETORNO.has_value() && *CRETORNO == "S";
         (void)COMUNICAPAINELTCPIP(frame, std::string(report ? "S" : "N"));

@@ -76,7 +76,8 @@ inline constexpr std::array<CommandCode, 15> kCommands = {{
 // in its order into ENV (text to code page 850), commits ENV and returns the
 // frame built from that copy. A table that is not open counts as empty; the
 // frame is built from the lines read even when a write to ENV fails.
-[[nodiscard]] std::string copyLinesAndBuildFrame(const std::string& QPAINEL, const SendContext& ctx);
+[[nodiscard]] std::string copyLinesAndBuildFrame(const std::string& QPAINEL,
+                                                 const SendContext& ctx);
 
 // Builds the frame of the lines open as ARQ and sends it: through the serial
 // port CPORTACOM when CFG's vaicomm is true, else over TCP/IP. CRETORNO

@@ -73,8 +73,8 @@ void reloadPanel(int panel, const lnk::SendContext& context)
     if (!status.ok()) {
         if (ws.isOpen("ARQ"))
             (void)ws.close("ARQ");
-        kit::MSGSTOP("As linhas do Painel " + std::to_string(panel)
-                         + " não puderam ser enviadas.\r\n" + store::failureText(status),
+        kit::MSGSTOP("As linhas do Painel " + std::to_string(panel) +
+                         " não puderam ser enviadas.\r\n" + store::failureText(status),
                      " Atenção ");
         return;
     }
@@ -121,8 +121,8 @@ std::string PSEMANUM(const dbf::Date& date)
 std::string dateTimeText(const dbf::Date& date, std::string_view time)
 {
     const std::string hours(time.substr(0, 5));
-    return hours + "/" + PSEMANUM(date) + "/" + twoDigits(date.day) + "/" + twoDigits(date.month)
-           + "/" + twoDigits(date.year % 100);
+    return hours + "/" + PSEMANUM(date) + "/" + twoDigits(date.day) + "/" + twoDigits(date.month) +
+           "/" + twoDigits(date.year % 100);
 }
 
 std::string dateTimeCommand(int panel, std::string_view XHORA)
@@ -141,8 +141,8 @@ bool ACERTAPAINEIS(const dbf::Date& _DATA, const std::string& _HORA, const Ticke
     // Built once: every panel of the run gets the same time, although each
     // takes at least eight seconds.
     const std::string XHORA = dateTimeText(_DATA, _HORA);
-    const RunTexts texts{{kSair, kConfirmar}, "Atualizando", "Carregando ", "Ok         ",
-                         std::nullopt};
+    const RunTexts texts{
+        {kSair, kConfirmar}, "Atualizando", "Carregando ", "Ok         ", std::nullopt};
     runPanels(_PAINEL, context, progress, texts,
               [&](int panel) { return dateTimeCommand(panel, XHORA); });
     return true;

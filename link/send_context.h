@@ -11,7 +11,7 @@
 
 namespace dbf {
 class Table;
-}
+} // namespace dbf
 
 // The panel link's namespace is lnk: "link" is the POSIX function link(),
 // which <unistd.h> declares at global scope and the standard headers pull in.

@@ -1,8 +1,8 @@
 #include "link/transmission.h"
 
-#include "link/text.h"
 #include "link/pause.h"
 #include "link/serial/comm_port.h"
+#include "link/text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/workspace.h"
 #include "platform/kit/msg_box.h"

@@ -19,34 +19,24 @@ namespace store {
 using dbf::FieldType;
 
 const std::vector<dbf::FieldDef> kCfgFields = {
-    {"BytesPnl", FieldType::Numeric, 5, 0},
-    {"portacom", FieldType::Character, 1, 0},
-    {"qtdlinha", FieldType::Numeric, 1, 0},
-    {"tambytes", FieldType::Numeric, 2, 0},
-    {"finalcod", FieldType::Character, 1, 0},
-    {"velocidR", FieldType::Character, 1, 0},
-    {"velocidM", FieldType::Character, 1, 0},
-    {"velocidL", FieldType::Character, 1, 0},
-    {"pausacod", FieldType::Character, 1, 0},
-    {"endTCPIP", FieldType::Character, 15, 0},
-    {"nPortaIP", FieldType::Numeric, 2, 0},
-    {"vaicomm", FieldType::Logical, 1, 0},
+    {"BytesPnl", FieldType::Numeric, 5, 0},   {"portacom", FieldType::Character, 1, 0},
+    {"qtdlinha", FieldType::Numeric, 1, 0},   {"tambytes", FieldType::Numeric, 2, 0},
+    {"finalcod", FieldType::Character, 1, 0}, {"velocidR", FieldType::Character, 1, 0},
+    {"velocidM", FieldType::Character, 1, 0}, {"velocidL", FieldType::Character, 1, 0},
+    {"pausacod", FieldType::Character, 1, 0}, {"endTCPIP", FieldType::Character, 15, 0},
+    {"nPortaIP", FieldType::Numeric, 2, 0},   {"vaicomm", FieldType::Logical, 1, 0},
     {"vaiTCPIP", FieldType::Logical, 1, 0},
 };
 
 const std::vector<dbf::FieldDef> kArqFields = {
-    {"posicao", FieldType::Numeric, 3, 0},
-    {"comando", FieldType::Character, 14, 0},
-    {"efeito", FieldType::Character, 1, 0},
-    {"tempo", FieldType::Numeric, 1, 0},
+    {"posicao", FieldType::Numeric, 3, 0},   {"comando", FieldType::Character, 14, 0},
+    {"efeito", FieldType::Character, 1, 0},  {"tempo", FieldType::Numeric, 1, 0},
     {"texto", FieldType::Character, 256, 0},
 };
 
 const std::vector<dbf::FieldDef> kEnvFields = {
-    {"posicao", FieldType::Numeric, 4, 0},
-    {"comando", FieldType::Character, 14, 0},
-    {"efeito", FieldType::Character, 1, 0},
-    {"tempo", FieldType::Numeric, 2, 0},
+    {"posicao", FieldType::Numeric, 4, 0},      {"comando", FieldType::Character, 14, 0},
+    {"efeito", FieldType::Character, 1, 0},     {"tempo", FieldType::Numeric, 2, 0},
     {"conteudo", FieldType::Character, 256, 0},
 };
 
@@ -73,17 +63,28 @@ dbf::Status writeDefaultRecord(dbf::Table& t)
 {
     dbf::Status s = t.append();
     // Stop at the first failing write: the rest would fail the same way.
-    if (s.ok()) s = t.putNumber("BytesPnl", 6000);
-    if (s.ok()) s = t.putText("portacom", "1");
-    if (s.ok()) s = t.putNumber("qtdlinha", 8);
-    if (s.ok()) s = t.putNumber("tambytes", 12);
-    if (s.ok()) s = t.putText("finalcod", "F");
-    if (s.ok()) s = t.putText("velocidR", "R");
-    if (s.ok()) s = t.putText("velocidM", "M");
-    if (s.ok()) s = t.putText("velocidL", "L");
-    if (s.ok()) s = t.putText("pausacod", "P");
-    if (s.ok()) s = t.putLogical("vaicomm", true);
-    if (s.ok()) s = t.putLogical("vaiTCPIP", false);
+    if (s.ok())
+        s = t.putNumber("BytesPnl", 6000);
+    if (s.ok())
+        s = t.putText("portacom", "1");
+    if (s.ok())
+        s = t.putNumber("qtdlinha", 8);
+    if (s.ok())
+        s = t.putNumber("tambytes", 12);
+    if (s.ok())
+        s = t.putText("finalcod", "F");
+    if (s.ok())
+        s = t.putText("velocidR", "R");
+    if (s.ok())
+        s = t.putText("velocidM", "M");
+    if (s.ok())
+        s = t.putText("velocidL", "L");
+    if (s.ok())
+        s = t.putText("pausacod", "P");
+    if (s.ok())
+        s = t.putLogical("vaicomm", true);
+    if (s.ok())
+        s = t.putLogical("vaiTCPIP", false);
     return s;
 }
 
@@ -142,10 +143,12 @@ Result VERARQ()
         const int err = errno;
         if (!isDirectory(dir)) {
             const bool taken = error == win::ERROR_ALREADY_EXISTS;
-            std::string why = taken ? dir + ": the name is taken by a file that is not a folder"
-                                    : dir + ": the folder cannot be created (" + std::strerror(err) + ")";
+            std::string why =
+                taken ? dir + ": the name is taken by a file that is not a folder"
+                      : dir + ": the folder cannot be created (" + std::strerror(err) + ")";
             result.failures.push_back(
-                {PDIRARQ, taken ? dbf::Error::NotAFolder : dbf::io::errorFromErrno(err), std::move(why)});
+                {PDIRARQ, taken ? dbf::Error::NotAFolder : dbf::io::errorFromErrno(err),
+                 std::move(why)});
             return result;
         }
     }
@@ -179,9 +182,9 @@ Result VERARQ()
             }
             if (std::remove(index.c_str()) != 0) {
                 const int err = errno;
-                result.failures.push_back({index, dbf::io::errorFromErrno(err),
-                                           index + ": the stale index cannot be removed (" +
-                                               std::strerror(err) + ")"});
+                result.failures.push_back(
+                    {index, dbf::io::errorFromErrno(err),
+                     index + ": the stale index cannot be removed (" + std::strerror(err) + ")"});
                 continue;
             }
         }

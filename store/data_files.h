@@ -57,16 +57,24 @@ struct PanelFiles {
 [[nodiscard]] constexpr PanelFiles panelFiles(int panel)
 {
     constexpr std::array<PanelFiles, kPanelCount> files = {{
-        {PNL001, INL001}, {PNL002, INL002}, {PNL003, INL003}, {PNL004, INL004},
-        {PNL005, INL005}, {PNL006, INL006}, {PNL007, INL007}, {PNL008, INL008},
+        {PNL001, INL001},
+        {PNL002, INL002},
+        {PNL003, INL003},
+        {PNL004, INL004},
+        {PNL005, INL005},
+        {PNL006, INL006},
+        {PNL007, INL007},
+        {PNL008, INL008},
     }};
     return files.at(static_cast<std::size_t>(panel - 1));
 }
 
 // The three record layouts, fields in their stored order.
 extern const std::vector<dbf::FieldDef> kCfgFields; // BytesPnl .. vaiTCPIP (13 fields)
-extern const std::vector<dbf::FieldDef> kArqFields; // posicao N3, comando C14, efeito C1, tempo N1, texto C256
-extern const std::vector<dbf::FieldDef> kEnvFields; // posicao N4, comando C14, efeito C1, tempo N2, conteudo C256
+extern const std::vector<dbf::FieldDef>
+    kArqFields; // posicao N3, comando C14, efeito C1, tempo N1, texto C256
+extern const std::vector<dbf::FieldDef>
+    kEnvFields; // posicao N4, comando C14, efeito C1, tempo N2, conteudo C256
 
 // The key of a line table's one order: the numeric value of posicao.
 inline constexpr const char* kLineIndexKey = "posicao";

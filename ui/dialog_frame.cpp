@@ -18,24 +18,36 @@ namespace ui {
 namespace {
 
 constexpr std::array<BandLabel, 4> kClockBlanks = {{
-    {0, 0, 120, 30}, {0, 120, 58, 3}, {27, 120, 58, 3}, {3, 144, 38, 26},
+    {0, 0, 120, 30},
+    {0, 120, 58, 3},
+    {27, 120, 58, 3},
+    {3, 144, 38, 26},
 }};
 constexpr std::array<BandLabel, 4> kClearBlanks = {{
-    {0, 0, 120, 30}, {0, 120, 24, 3}, {27, 120, 24, 3}, {0, 144, 29, 30},
+    {0, 0, 120, 30},
+    {0, 120, 24, 3},
+    {27, 120, 24, 3},
+    {0, 144, 29, 30},
 }};
 constexpr std::array<BandLabel, 4> kSetUpBlanks = {{
-    {0, 0, 120, 30}, {0, 120, 158, 7}, {23, 120, 158, 7}, {7, 136, 140, 16},
+    {0, 0, 120, 30},
+    {0, 120, 158, 7},
+    {23, 120, 158, 7},
+    {7, 136, 140, 16},
 }};
 constexpr std::array<BandLabel, 4> kInfoBlanks = {{
-    {0, 0, 120, 30}, {0, 120, 58, 3}, {27, 120, 58, 3}, {3, 144, 38, 24},
+    {0, 0, 120, 30},
+    {0, 120, 58, 3},
+    {27, 120, 58, 3},
+    {3, 144, 38, 24},
 }};
 
 // The bitmaps fill the gap the blank labels leave: a 48-pixel one at (3, 120)
 // covers rows 3 to 27 and columns 120 to 144 in control units.
-const HeaderBand kClockBand{kClockBlanks, {7, 15, 90, 20},
-                            "Este procedimento,\nacerta data e Hora dos Painéis", 3, 120};
-const HeaderBand kClearBand{kClearBlanks, {10, 15, 100, 20},
-                            "Este procedimento,\napaga o conteúdo dos Painéis", 3, 120};
+const HeaderBand kClockBand{
+    kClockBlanks, {7, 15, 90, 20}, "Este procedimento,\nacerta data e Hora dos Painéis", 3, 120};
+const HeaderBand kClearBand{
+    kClearBlanks, {10, 15, 100, 20}, "Este procedimento,\napaga o conteúdo dos Painéis", 3, 120};
 const HeaderBand kSetUpBand{kSetUpBlanks, {11, 15, 80, 8}, "Configuração dos Painéis", 7, 120};
 // The information box puts its own identification labels in the band.
 const HeaderBand kInfoBand{kInfoBlanks, {}, "", 3, 120};
@@ -43,10 +55,10 @@ const HeaderBand kInfoBand{kInfoBlanks, {}, "", 3, 120};
 const std::array<DialogLayout, 5> kLayouts = {{
     {DialogId::AcertaHora, "  Acertar Data e Hora dos paineis", 128, 225, 345, 350, "Relogio",
      &kClockBand, "acertahora_dialog"},
-    {DialogId::ZerarPainel, "  Zerar conteúdo dos paineis", 128, 225, 345, 350, "Ok2",
-     &kClearBand, "zerarpainel_dialog"},
-    {DialogId::ConfiguraPainel, "  SetUp do Painel", 145, 130, 550, 320, "configura",
-     &kSetUpBand, "configurapainel_dialog"},
+    {DialogId::ZerarPainel, "  Zerar conteúdo dos paineis", 128, 225, 345, 350, "Ok2", &kClearBand,
+     "zerarpainel_dialog"},
+    {DialogId::ConfiguraPainel, "  SetUp do Painel", 145, 130, 550, 320, "configura", &kSetUpBand,
+     "configurapainel_dialog"},
     {DialogId::InfoPainel, "  Informações", 190, 225, 345, 220, "Software", &kInfoBand,
      "infopainel_dialog"},
     {DialogId::Painel, "  Manutenção em linhas do ", 110, 7, 780, 386, "", nullptr,
@@ -56,8 +68,8 @@ const std::array<DialogLayout, 5> kLayouts = {{
 kit::TLabel* bandLabel(kit::TDialog& dialog, const std::string& name, const BandLabel& place,
                        const std::string& text)
 {
-    auto* label = new kit::TLabel(&dialog, name, place.top, place.left, text, place.width,
-                                  place.height);
+    auto* label =
+        new kit::TLabel(&dialog, name, place.top, place.left, text, place.width, place.height);
     label->setBorder(false);
     label->setColors(kit::kBlack, kit::kWhite);
     if (FBOLD != nullptr) {
@@ -163,15 +175,14 @@ void createHeaderBand(kit::TDialog& dialog, const HeaderBand& band, std::string_
 void runDialog(const DialogFrame& frame, const std::function<void(kit::TDialog&)>& build)
 {
     const CloseTablesAtEnd closeTables(frame.closeTablesAtEnd);
-    QWidget* owner = frame.owner != nullptr ? static_cast<QWidget*>(frame.owner)
-                                            : static_cast<QWidget*>(OWND);
+    QWidget* owner =
+        frame.owner != nullptr ? static_cast<QWidget*>(frame.owner) : static_cast<QWidget*>(OWND);
     // The kit's standard dialog: modal, a caption with its system menu and
     // close box, no minimise, maximise or context-help button, fixed size,
     // button text on button face.
-    const auto dialog = std::make_unique<kit::TDialog>(frame.rect.LI, frame.rect.CI, frame.rect.LF,
-                                                       frame.rect.CF, frame.title, owner, FNORMAL,
-                                                       kit::DialogStyle::Standard,
-                                                       frame.objectName);
+    const auto dialog = std::make_unique<kit::TDialog>(
+        frame.rect.LI, frame.rect.CI, frame.rect.LF, frame.rect.CF, frame.title, owner, FNORMAL,
+        kit::DialogStyle::Standard, frame.objectName);
     dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     if (frame.band != nullptr) {
         createHeaderBand(*dialog, *frame.band, frame.bitmap);

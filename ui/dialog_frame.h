@@ -7,7 +7,7 @@
 
 namespace kit {
 class TDialog;
-}
+} // namespace kit
 
 // What every dialog of the program shares: its rectangle from the screen
 // width, its title, owner, font and modality, the white header band of four
@@ -58,8 +58,8 @@ struct HeaderBand {
 
 struct DialogLayout {
     DialogId id;
-    std::string_view title;  // UTF-8; the line editor's is followed by the panel name
-    int fixedTop = 0;        // the place at a screen exactly 800 pixels wide
+    std::string_view title; // UTF-8; the line editor's is followed by the panel name
+    int fixedTop = 0;       // the place at a screen exactly 800 pixels wide
     int fixedLeft = 0;
     int width = 0;
     int height = 0;
@@ -90,7 +90,7 @@ inline constexpr int kFixedPlaceWidth = 800;
 // properties and run modally.
 struct DialogFrame {
     DialogRect rect;
-    std::string title;            // UTF-8
+    std::string title;             // UTF-8
     kit::TDialog* owner = nullptr; // null: the main window OWND
     const HeaderBand* band = nullptr;
     std::string_view bitmap;

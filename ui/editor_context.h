@@ -18,13 +18,13 @@ class TDialog;
 namespace ui {
 
 struct EditorContext {
-    std::string QUALPAINEL;     // "Painel 1" .. "Painel 8"; the 8th character is the digit
-    bool XINSERIR = false;      // true while the line-entry dialog inserts
-    int NOVAINSERT = 0;         // position at which an inserted line goes
-    bool GRAVOU = true;         // false after the operator declined an empty text
+    std::string QUALPAINEL; // "Painel 1" .. "Painel 8"; the 8th character is the digit
+    bool XINSERIR = false;  // true while the line-entry dialog inserts
+    int NOVAINSERT = 0;     // position at which an inserted line goes
+    bool GRAVOU = true;     // false after the operator declined an empty text
     kit::TDialog* OPAINEL = nullptr;
     kit::TBrowse* OLBX = nullptr;
-    DialogRect rect;            // the editor's rectangle, in screen pixels
+    DialogRect rect; // the editor's rectangle, in screen pixels
     // Filled from configuration record 1 as the editor opens; the line-entry
     // dialog's page width is its CTAMBYTES.
     lnk::SendContext send;

@@ -2,7 +2,7 @@
 
 namespace kit {
 class TFont;
-}
+} // namespace kit
 
 // The program's four fonts. PFONTES makes them once, after the screen-width
 // test and before the main window exists (it needs the QApplication); the

@@ -74,12 +74,9 @@ int screenMetric(int index)
         return 0;
     }
     switch (index) {
-    case win::SM_CXSCREEN:
-        return screen->geometry().width();
-    case win::SM_CYSCREEN:
-        return screen->geometry().height();
-    default:
-        return 0;
+    case win::SM_CXSCREEN: return screen->geometry().width();
+    case win::SM_CYSCREEN: return screen->geometry().height();
+    default: return 0;
     }
 }
 
@@ -103,8 +100,8 @@ std::string statusText()
 
 std::string dateText(const QDate& date)
 {
-    const dbf::Date day = date.isValid() ? dbf::Date{date.year(), date.month(), date.day()}
-                                         : dbf::Date{};
+    const dbf::Date day =
+        date.isValid() ? dbf::Date{date.year(), date.month(), date.day()} : dbf::Date{};
     return PSEMA(date) + ", " + kit::dateToText(day, kit::dateFormat());
 }
 
@@ -123,9 +120,9 @@ void openWebSite()
     // The desktop's own opener picks the browser; it is started directly,
     // with the address as its one argument, never through a shell. Whether it
     // starts is not reported.
-    const QString address = QStringLiteral("https://") + QString::fromUtf8(kWebSite.data(),
-                                                                           qsizetype(kWebSite.size()))
-                            + QStringLiteral("/");
+    const QString address = QStringLiteral("https://") +
+                            QString::fromUtf8(kWebSite.data(), qsizetype(kWebSite.size())) +
+                            QStringLiteral("/");
     (void)QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{address});
 }
 
@@ -221,8 +218,8 @@ std::string dataFilesFailureText(const std::vector<DataFileFailure>& failures)
     if (const std::size_t more = failures.size() - listed; more == 1) {
         text += "Também não foi possível criar ou abrir outro arquivo.\r\n\r\n";
     } else if (more > 1) {
-        text += "Também não foi possível criar ou abrir outros " + std::to_string(more)
-                + " arquivos.\r\n\r\n";
+        text += "Também não foi possível criar ou abrir outros " + std::to_string(more) +
+                " arquivos.\r\n\r\n";
     }
     text += "O sistema será encerrado.\r\n";
     return text;

@@ -11,7 +11,7 @@
 namespace kit {
 class TWindow;
 class TMenu;
-}
+} // namespace kit
 
 // Start-up and the main window. MAIN sets the program-wide settings and
 // values, refuses a screen narrower than 800 pixels, makes the fonts, builds

@@ -278,8 +278,8 @@ void buildControls(kit::TDialog& dialog, EditorContext& editor)
     buildGrid(dialog, editor);
     new kit::TGroupBox(&dialog, "controles_group", 162, 5, 187, 383, " Controles ");
     for (const ButtonSpec& row : kButtons) {
-        auto* button = new kit::TPushButton(&dialog, row.objectName, kButtonRow, row.col,
-                                            row.width, kButtonHeight, std::string(row.caption));
+        auto* button = new kit::TPushButton(&dialog, row.objectName, kButtonRow, row.col, row.width,
+                                            kButtonHeight, std::string(row.caption));
         if (row.action != nullptr)
             button->setAction([&editor, action = row.action] { action(editor); });
         if (!row.tooltip.empty())

@@ -20,7 +20,8 @@ int accentedCapital(int nKey)
 long KeyChar(kit::TGet& self, int nKey, long nFlags)
 {
     // A handler registered for the key gets it as typed, capital or not.
-    if (const kit::KeyHandler* handler = kit::keyHandler(nKey); handler && (nFlags & kit::kExtendedKeyFlag)) {
+    if (const kit::KeyHandler* handler = kit::keyHandler(nKey);
+        handler && (nFlags & kit::kExtendedKeyFlag)) {
         (*handler)(std::string(), 0, self);
         return 0;
     }

@@ -2,7 +2,7 @@
 
 namespace kit {
 class TGet;
-}
+} // namespace kit
 
 // The system's version of the entry field's character handling: the kit's
 // TGet::KeyChar, with one step in front of it. In a field whose picture

@@ -2,7 +2,8 @@
 
 namespace ui {
 
-VoTget::VoTget(const BmpGetOptions& options) : TBmpGet(options) {}
+VoTget::VoTget(const BmpGetOptions& options) : TBmpGet(options)
+{}
 
 VoTget* VoTget::New(const BmpGetOptions& options)
 {

@@ -27,8 +27,8 @@ constexpr int kScrollBarRoom = 17;
 
 } // namespace
 
-BmpGetBitmap::BmpGetBitmap(TBmpGet* field, int top, int left, QPixmap pixmap, std::function<void()> onClick,
-                           const std::optional<QCursor>& cursor)
+BmpGetBitmap::BmpGetBitmap(TBmpGet* field, int top, int left, QPixmap pixmap,
+                           std::function<void()> onClick, const std::optional<QCursor>& cursor)
     : QWidget(field), m_pixmap(std::move(pixmap)), m_onClick(std::move(onClick))
 {
     setObjectName(field->objectName() + QStringLiteral("_bitmap"));
@@ -55,9 +55,9 @@ void BmpGetBitmap::mousePressEvent(QMouseEvent* event)
 }
 
 TBmpGet::TBmpGet(const BmpGetOptions& options)
-    : kit::TGet(options), m_resName(options.cResName), m_bmpFile(options.cBmpFile), m_action(options.bAction)
-{
-}
+    : kit::TGet(options), m_resName(options.cResName), m_bmpFile(options.cBmpFile),
+      m_action(options.bAction)
+{}
 
 TBmpGet* TBmpGet::New(const BmpGetOptions& options)
 {
@@ -113,10 +113,13 @@ void TBmpGet::Default()
             return m_action(*this);
         return std::nullopt;
     };
-    m_bmp = new BmpGetBitmap(this, top, left, bitmap, [this] {
-        if (m_bmpAction)
-            (void)m_bmpAction();
-    }, m_bmpCursor);
+    m_bmp = new BmpGetBitmap(
+        this, top, left, bitmap,
+        [this] {
+            if (m_bmpAction)
+                (void)m_bmpAction();
+        },
+        m_bmpCursor);
     m_bmp->show();
 }
 
@@ -147,8 +150,8 @@ void TBmpGet::endBitmap()
     }
 }
 
-void TBmpGet::SetBitmap(const std::string& cResName, const std::string& cBmpFile, BmpGetAction bAction,
-                        std::optional<QCursor> oCursor)
+void TBmpGet::SetBitmap(const std::string& cResName, const std::string& cBmpFile,
+                        BmpGetAction bAction, std::optional<QCursor> oCursor)
 {
     endBitmap();
     m_resName = cResName;

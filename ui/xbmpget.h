@@ -81,7 +81,10 @@ public:
     // The bitmap's click action as Default() made it: focus to the field,
     // pending window messages, then the action only if the field has the
     // focus; nothing when it could not get it.
-    [[nodiscard]] const std::function<std::optional<long>()>& bBmpAction() const { return m_bmpAction; }
+    [[nodiscard]] const std::function<std::optional<long>()>& bBmpAction() const
+    {
+        return m_bmpAction;
+    }
     [[nodiscard]] BmpGetBitmap* oBmp() const { return m_bmp; }
     [[nodiscard]] const std::optional<QCursor>& oBmpCursor() const { return m_bmpCursor; }
 

@@ -45,7 +45,8 @@ const char* openDiagnostic(std::int32_t code)
 void writeDiagnostic(std::string_view text)
 {
     pollfd p{STDOUT_FILENO, POLLOUT, 0};
-    if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+    if (::poll(&p, 1, 0) != 1 || (p.revents & POLLOUT) == 0 ||
+        (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
         return;
     // A reader can still go before the write: the signal of this thread's
     // write is held back and then taken away, unless it was pending before.
@@ -68,8 +69,7 @@ void writeDiagnostic(std::string_view text)
     }
     if (broken && !alreadyPending) {
         const timespec now{};
-        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -106,8 +106,8 @@ void TCommPort::Open()
     const win::BYTE stop = Dcb.StopBits;
 
     const win::CommApi& api = win::commApi();
-    Handle = api.CreateFileA(PortName.c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING,
-                             0, nullptr);
+    Handle = api.CreateFileA(PortName.c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
+                             win::OPEN_EXISTING, 0, nullptr);
     if (Handle == win::INVALID_HANDLE_VALUE)
         throw commError(kCreateFailed);
 
@@ -195,7 +195,8 @@ void TCommPort::Write(std::string_view text)
     win::DWORD written = 0;
     // The count written is not looked at: a write its time-out ends early
     // counts as done.
-    if (!win::commApi().WriteFile(Handle, text.data(), static_cast<win::DWORD>(text.size()), &written, nullptr))
+    if (!win::commApi().WriteFile(Handle, text.data(), static_cast<win::DWORD>(text.size()),
+                                  &written, nullptr))
         throw commError(kWriteFailed);
 }
 
@@ -245,7 +246,8 @@ TCommPort& commPort()
     return g_port;
 }
 
-bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int stopBits, long bufferSize)
+bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int stopBits,
+               long bufferSize)
 {
     TCommPort& p = g_port;
     bool result = true;
@@ -259,8 +261,7 @@ bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int
             result = false;
             try {
                 p.Close();
-            } catch (const ECommError&) {
-            }
+            } catch (const ECommError&) {}
         }
     };
 
@@ -320,8 +321,7 @@ void PURGE_PORT()
 {
     try {
         g_port.PurgeOutput();
-    } catch (const ECommError&) {
-    }
+    } catch (const ECommError&) {}
 }
 
 bool ISOPEN_PORT()
@@ -333,8 +333,8 @@ std::string INCHR(long count)
 {
     if (count <= 0)
         return {};
-    const auto wanted = static_cast<std::uint32_t>(
-        std::min<unsigned long>(static_cast<unsigned long>(count), std::numeric_limits<std::uint32_t>::max()));
+    const auto wanted = static_cast<std::uint32_t>(std::min<unsigned long>(
+        static_cast<unsigned long>(count), std::numeric_limits<std::uint32_t>::max()));
     try {
         std::string buffer(wanted, '\0');
         const std::uint32_t got = g_port.Read(buffer.data(), wanted);

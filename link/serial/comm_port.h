@@ -18,24 +18,25 @@ namespace serial {
 
 // The driver's error codes, the values of ECommError::ErrorCode, named so
 // that a caller compares by name. 2 and 13 are never raised.
-inline constexpr std::int32_t kBaudRateRefused = 1;  // SetBaudRate: SetCommState refused it
+inline constexpr std::int32_t kBaudRateRefused = 1; // SetBaudRate: SetCommState refused it
 inline constexpr std::int32_t kUnusedCode2 = 2;
-inline constexpr std::int32_t kStopBitsRefused = 3;  // SetStopBits: SetCommState refused them
-inline constexpr std::int32_t kParityRefused = 4;    // SetParity: SetCommState refused it
-inline constexpr std::int32_t kByteSizeRefused = 5;  // SetByteSize: SetCommState refused it
-inline constexpr std::int32_t kRenameWhileOpen = 6;  // SetPortName on an open port
-inline constexpr std::int32_t kNotOpen = 7;          // Write, Read, PurgeOutput, the counts: port closed
-inline constexpr std::int32_t kCreateFailed = 8;     // Open: CreateFileA failed
-inline constexpr std::int32_t kWriteFailed = 9;      // Write: WriteFile failed
-inline constexpr std::int32_t kReadFailed = 10;      // Read: ReadFile failed
-inline constexpr std::int32_t kCloseFailed = 11;     // Close: CloseHandle failed
-inline constexpr std::int32_t kPurgeFailed = 12;     // PurgeOutput: PurgeComm failed
+inline constexpr std::int32_t kStopBitsRefused = 3; // SetStopBits: SetCommState refused them
+inline constexpr std::int32_t kParityRefused = 4;   // SetParity: SetCommState refused it
+inline constexpr std::int32_t kByteSizeRefused = 5; // SetByteSize: SetCommState refused it
+inline constexpr std::int32_t kRenameWhileOpen = 6; // SetPortName on an open port
+inline constexpr std::int32_t kNotOpen = 7; // Write, Read, PurgeOutput, the counts: port closed
+inline constexpr std::int32_t kCreateFailed = 8; // Open: CreateFileA failed
+inline constexpr std::int32_t kWriteFailed = 9;  // Write: WriteFile failed
+inline constexpr std::int32_t kReadFailed = 10;  // Read: ReadFile failed
+inline constexpr std::int32_t kCloseFailed = 11; // Close: CloseHandle failed
+inline constexpr std::int32_t kPurgeFailed = 12; // PurgeOutput: PurgeComm failed
 inline constexpr std::int32_t kUnusedCode13 = 13;
-inline constexpr std::int32_t kGetStateFailed = 14;  // Open: GetCommState failed
-inline constexpr std::int32_t kSetStateFailed = 15;  // Open: SetCommState failed
-inline constexpr std::int32_t kSetupFailed = 16;     // Open: SetupComm failed
-inline constexpr std::int32_t kTimeoutsFailed = 17;  // Open: SetCommTimeouts failed
-inline constexpr std::int32_t kClearErrorFailed = 18; // InputCount, OutputCount: ClearCommError failed
+inline constexpr std::int32_t kGetStateFailed = 14; // Open: GetCommState failed
+inline constexpr std::int32_t kSetStateFailed = 15; // Open: SetCommState failed
+inline constexpr std::int32_t kSetupFailed = 16;    // Open: SetupComm failed
+inline constexpr std::int32_t kTimeoutsFailed = 17; // Open: SetCommTimeouts failed
+inline constexpr std::int32_t kClearErrorFailed =
+    18; // InputCount, OutputCount: ClearCommError failed
 
 // What a driver operation raises: the driver's code (above) and the calling
 // thread's last system error when the record was made.
@@ -105,7 +106,8 @@ private:
 // reader has gone) is dropped, and no signal is raised. The settings are
 // still kept for the next open. A refused rename or
 // setting closes the port again.
-[[nodiscard]] bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity, int stopBits, long bufferSize);
+[[nodiscard]] bool INIT_PORT(const std::string& port, long baud, int dataBits, int parity,
+                             int stopBits, long bufferSize);
 // Writes the text (up to its first NUL). True when the write succeeded.
 bool OUTCHR(std::string_view text);
 // Closes the port; the argument is not used.

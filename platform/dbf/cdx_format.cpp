@@ -25,8 +25,8 @@ constexpr char kMagic[] = {'R', 'C', 'H', 'B'};
 
 std::uint32_t readBe32(const std::uint8_t* p)
 {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16)
-        | (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
 void writeBe32(std::uint8_t* p, std::uint32_t v)
@@ -50,11 +50,10 @@ std::string hex(std::uint64_t v)
 class TreeReader {
 public:
     // Stops quietly once `out` holds more than `limit` keys.
-    TreeReader(std::span<const std::uint8_t> file, const std::string& name, std::size_t keyLength, char fill,
-               std::size_t limit)
+    TreeReader(std::span<const std::uint8_t> file, const std::string& name, std::size_t keyLength,
+               char fill, std::size_t limit)
         : m_file(file), m_name(name), m_keyLength(keyLength), m_fill(fill), m_limit(limit)
-    {
-    }
+    {}
 
     Status read(std::uint32_t page, std::vector<Entry>& out, int depth = 0)
     {
@@ -62,7 +61,8 @@ public:
             return {};
         if (depth > kMaxDepth)
             return fault(page, "lies deeper than any sound tree");
-        if (page < kPageSize || page % kPageSize != 0 || static_cast<std::uint64_t>(page) + kPageSize > m_file.size())
+        if (page < kPageSize || page % kPageSize != 0 ||
+            static_cast<std::uint64_t>(page) + kPageSize > m_file.size())
             return fault(page, "is not a page inside the file");
         if (!m_visited.insert(page).second)
             return fault(page, "is reached twice: the tree loops");
@@ -92,14 +92,15 @@ private:
         return Status(Error::Corrupt, m_name + ": node " + hex(page) + " " + what);
     }
 
-    Status readLeaf(std::uint32_t page, const std::uint8_t* p, std::size_t keys, std::vector<Entry>& out)
+    Status readLeaf(std::uint32_t page, const std::uint8_t* p, std::size_t keys,
+                    std::vector<Entry>& out)
     {
         const unsigned recBits = p[kLeafRecBits];
         const unsigned dupBits = p[kLeafDupBits];
         const unsigned trailBits = p[kLeafTrailBits];
         const std::size_t entryBytes = p[kLeafEntryBytes];
-        if (entryBytes < 1 || entryBytes > 8 || recBits + dupBits + trailBits > 8 * entryBytes || recBits > 32
-            || dupBits > 16 || trailBits > 16)
+        if (entryBytes < 1 || entryBytes > 8 || recBits + dupBits + trailBits > 8 * entryBytes ||
+            recBits > 32 || dupBits > 16 || trailBits > 16)
             return fault(page, "is a leaf with impossible bit widths");
         if (keys * entryBytes > kLeafArea)
             return fault(page, "is a leaf with more keys than fit in a page");
@@ -116,9 +117,11 @@ private:
             const std::uint32_t rec = static_cast<std::uint32_t>(v & recMask);
             // The first key of a page shares nothing with what came before.
             const std::size_t dup = i == 0 ? 0 : static_cast<std::size_t>((v >> recBits) & dupMask);
-            const std::size_t trail = static_cast<std::size_t>((v >> (recBits + dupBits)) & trailMask);
+            const std::size_t trail =
+                static_cast<std::size_t>((v >> (recBits + dupBits)) & trailMask);
             if (dup + trail > m_keyLength)
-                return fault(page, "has key " + std::to_string(i + 1) + " longer than the key length");
+                return fault(page,
+                             "has key " + std::to_string(i + 1) + " longer than the key length");
             const std::size_t middle = m_keyLength - dup - trail;
             if (keyPos < entriesEnd + middle)
                 return fault(page, "has key bytes running into its entries");
@@ -141,20 +144,24 @@ private:
     std::uint64_t m_checksum = 0;
 };
 
-Status readHeaderCommon(std::span<const std::uint8_t> file, const std::string& name, std::size_t offset, const std::string& what)
+Status readHeaderCommon(std::span<const std::uint8_t> file, const std::string& name,
+                        std::size_t offset, const std::string& what)
 {
     if (offset % kPageSize != 0 || offset + kHeaderSize > file.size())
-        return Status(Error::Corrupt, name + ": " + what + " at " + hex(offset) + " is not inside the file");
+        return Status(Error::Corrupt,
+                      name + ": " + what + " at " + hex(offset) + " is not inside the file");
     const std::uint8_t* h = file.data() + offset;
     if (h[kHdrSignature] != kSignature)
-        return Status(Error::NotATable, name + ": " + what + " has signature " + hex(h[kHdrSignature]) + ", not a CDX index");
+        return Status(Error::NotATable, name + ": " + what + " has signature " +
+                                            hex(h[kHdrSignature]) + ", not a CDX index");
     if (!(h[kHdrOptions] & kOptCompact) || !(h[kHdrOptions] & kOptCompound))
         return Status(Error::NotATable, name + ": " + what + " is not a compact compound index");
     return {};
 }
 
 // An expression from the pool, cut at its first NUL.
-Status poolText(const std::uint8_t* h, std::size_t pos, std::size_t len, const std::string& name, std::string& out)
+Status poolText(const std::uint8_t* h, std::size_t pos, std::size_t len, const std::string& name,
+                std::string& out)
 {
     out.clear();
     if (pos >= kPoolSize || pos + len > kPoolSize)
@@ -204,7 +211,8 @@ struct Page {
 };
 
 // Packs sorted keys into leaves, as full as they go.
-std::vector<Page> buildLeaves(const std::vector<Entry>& entries, std::size_t keyLength, char fill, std::uint32_t maxRec)
+std::vector<Page> buildLeaves(const std::vector<Entry>& entries, std::size_t keyLength, char fill,
+                              std::uint32_t maxRec)
 {
     const LeafFormat f = leafFormat(keyLength, maxRec);
     std::vector<Page> pages;
@@ -213,7 +221,8 @@ std::vector<Page> buildLeaves(const std::vector<Entry>& entries, std::size_t key
         Page page;
         std::uint8_t* p = page.bytes.data();
         writeLe16(p + kNodeAttributes, kAttrLeaf);
-        writeLe32(p + kLeafRecMask, static_cast<std::uint32_t>((std::uint64_t{1} << f.recBits) - 1));
+        writeLe32(p + kLeafRecMask,
+                  static_cast<std::uint32_t>((std::uint64_t{1} << f.recBits) - 1));
         p[kLeafDupMask] = static_cast<std::uint8_t>((1u << f.dupBits) - 1);
         p[kLeafTrailMask] = static_cast<std::uint8_t>((1u << f.trailBits) - 1);
         p[kLeafRecBits] = static_cast<std::uint8_t>(f.recBits);
@@ -239,10 +248,12 @@ std::vector<Page> buildLeaves(const std::vector<Entry>& entries, std::size_t key
             const std::size_t middle = keyLength - d - t;
             if (f.entryBytes + middle > free)
                 break;
-            const std::uint64_t v = entries[i].recNo | (static_cast<std::uint64_t>(d) << f.recBits)
-                | (static_cast<std::uint64_t>(t) << (f.recBits + f.dupBits));
+            const std::uint64_t v = entries[i].recNo |
+                                    (static_cast<std::uint64_t>(d) << f.recBits) |
+                                    (static_cast<std::uint64_t>(t) << (f.recBits + f.dupBits));
             for (std::size_t b = 0; b < f.entryBytes; ++b)
-                p[kLeafEntries + count * f.entryBytes + b] = static_cast<std::uint8_t>(v >> (8 * b));
+                p[kLeafEntries + count * f.entryBytes + b] =
+                    static_cast<std::uint8_t>(v >> (8 * b));
             keyPos -= middle;
             std::memcpy(p + keyPos, key.data() + d, middle);
             free -= f.entryBytes + middle;
@@ -259,7 +270,8 @@ std::vector<Page> buildLeaves(const std::vector<Entry>& entries, std::size_t key
 }
 
 // One interior level over `children`, whose offsets are given.
-std::vector<Page> buildInterior(const std::vector<Page>& children, const std::vector<std::uint32_t>& offsets, std::size_t keyLength)
+std::vector<Page> buildInterior(const std::vector<Page>& children,
+                                const std::vector<std::uint32_t>& offsets, std::size_t keyLength)
 {
     const std::size_t entrySize = keyLength + 8;
     const std::size_t perPage = kInteriorSpace / entrySize;
@@ -284,8 +296,9 @@ std::vector<Page> buildInterior(const std::vector<Page>& children, const std::ve
 }
 
 // Writes a whole tree from `firstPage` on into `file`; returns the root.
-std::uint32_t writeTree(std::vector<std::uint8_t>& file, std::size_t firstPage, const std::vector<Entry>& entries,
-                        std::size_t keyLength, char fill, std::uint32_t maxRec)
+std::uint32_t writeTree(std::vector<std::uint8_t>& file, std::size_t firstPage,
+                        const std::vector<Entry>& entries, std::size_t keyLength, char fill,
+                        std::uint32_t maxRec)
 {
     std::vector<Page> level = buildLeaves(entries, keyLength, fill, maxRec);
     std::size_t next = firstPage;
@@ -298,11 +311,13 @@ std::uint32_t writeTree(std::vector<std::uint8_t>& file, std::size_t firstPage, 
             writeLe32(p + kNodeLeft, i == 0 ? kNoPage : offsets[i - 1]);
             writeLe32(p + kNodeRight, i + 1 == level.size() ? kNoPage : offsets[i + 1]);
             if (level.size() == 1)
-                writeLe16(p + kNodeAttributes, static_cast<std::uint16_t>(readLe16(p + kNodeAttributes) | kAttrRoot));
+                writeLe16(p + kNodeAttributes,
+                          static_cast<std::uint16_t>(readLe16(p + kNodeAttributes) | kAttrRoot));
         }
         file.resize(next + level.size() * kPageSize, 0);
         for (std::size_t i = 0; i < level.size(); ++i)
-            std::copy(level[i].bytes.begin(), level[i].bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offsets[i]));
+            std::copy(level[i].bytes.begin(), level[i].bytes.end(),
+                      file.begin() + static_cast<std::ptrdiff_t>(offsets[i]));
         next += level.size() * kPageSize;
         if (level.size() == 1)
             return offsets[0];
@@ -342,16 +357,21 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
 {
     tag = Tag{};
     if (file.size() < kHeaderSize)
-        return Status(Error::NotATable, name + ": too short for a CDX index (" + std::to_string(file.size()) + " bytes)");
+        return Status(Error::NotATable, name + ": too short for a CDX index (" +
+                                            std::to_string(file.size()) + " bytes)");
     Status st = readHeaderCommon(file, name, 0, "the file header");
     if (!st.ok())
         return st;
     const std::uint8_t* h = file.data();
-    if (std::memcmp(h + kHdrMagic, kMagic, sizeof kMagic) == 0
-        && (readLe16(h + kHdrHeaderLength) != kHeaderSize || readLe16(h + kHdrPageLength) != kPageSize))
-        return Status(Error::NotATable, name + ": pages of " + std::to_string(readLe16(h + kHdrPageLength)) + " bytes, which this engine does not read");
+    if (std::memcmp(h + kHdrMagic, kMagic, sizeof kMagic) == 0 &&
+        (readLe16(h + kHdrHeaderLength) != kHeaderSize ||
+         readLe16(h + kHdrPageLength) != kPageSize))
+        return Status(Error::NotATable, name + ": pages of " +
+                                            std::to_string(readLe16(h + kHdrPageLength)) +
+                                            " bytes, which this engine does not read");
     if (readLe16(h + kHdrKeyLength) != kTagNameLength)
-        return Status(Error::Corrupt, name + ": the tag directory has key length " + std::to_string(readLe16(h + kHdrKeyLength)));
+        return Status(Error::Corrupt, name + ": the tag directory has key length " +
+                                          std::to_string(readLe16(h + kHdrKeyLength)));
 
     std::vector<Entry> directory;
     // Every order has a header of its own, which bounds how many there are.
@@ -362,8 +382,9 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
     if (directory.empty())
         return Status(Error::Corrupt, name + ": the index holds no order");
     // The order created first has the lowest header offset.
-    const Entry& first = *std::min_element(directory.begin(), directory.end(),
-                                           [](const Entry& a, const Entry& b) { return a.recNo < b.recNo; });
+    const Entry& first =
+        *std::min_element(directory.begin(), directory.end(),
+                          [](const Entry& a, const Entry& b) { return a.recNo < b.recNo; });
     st = readHeaderCommon(file, name, first.recNo, "the header of order " + first.key);
     if (!st.ok())
         return st;
@@ -371,7 +392,8 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
     tag.name = first.key.substr(0, first.key.find_last_not_of(' ') + 1);
     tag.keyLength = readLe16(t + kHdrKeyLength);
     if (tag.keyLength < 1 || tag.keyLength > kMaxKeyLength)
-        return Status(Error::Corrupt, name + ": order " + tag.name + " has key length " + std::to_string(tag.keyLength));
+        return Status(Error::Corrupt, name + ": order " + tag.name + " has key length " +
+                                          std::to_string(tag.keyLength));
     tag.unique = t[kHdrOptions] & kOptUnique;
     tag.descending = readLe16(t + kHdrDescending) != 0;
     const std::size_t keyLen = readLe16(t + kHdrKeyLen);
@@ -393,8 +415,8 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
     return {};
 }
 
-Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries,
-                  std::size_t maxEntries, std::uint64_t* checksum)
+Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag,
+                  std::vector<Entry>& entries, std::size_t maxEntries, std::uint64_t* checksum)
 {
     entries.clear();
     TreeReader reader(file, name, tag.keyLength, tag.character ? ' ' : '\0', maxEntries);
@@ -480,14 +502,16 @@ std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entri
     writeLe16(h + kHdrKeyLen, 1);
     std::string dirKey = format::upper(tag.name).substr(0, kTagNameLength);
     dirKey.resize(kTagNameLength, ' ');
-    std::vector<Page> dir = buildLeaves({{dirKey, static_cast<std::uint32_t>(kTagHeaderOffset)}}, kTagNameLength, ' ', kTagHeaderOffset);
+    std::vector<Page> dir = buildLeaves({{dirKey, static_cast<std::uint32_t>(kTagHeaderOffset)}},
+                                        kTagNameLength, ' ', kTagHeaderOffset);
     writeLe16(dir[0].bytes.data() + kNodeAttributes, kAttrLeaf | kAttrRoot);
     writeLe32(dir[0].bytes.data() + kNodeLeft, kNoPage);
     writeLe32(dir[0].bytes.data() + kNodeRight, kNoPage);
     std::copy(dir[0].bytes.begin(), dir[0].bytes.end(), file.begin() + kDirectoryPage);
 
     const char fill = tag.character ? ' ' : '\0';
-    const std::uint32_t root = writeTree(file, kFirstTreePage, entries, tag.keyLength, fill, maxRec);
+    const std::uint32_t root =
+        writeTree(file, kFirstTreePage, entries, tag.keyLength, fill, maxRec);
 
     // The order's header, its key expression first in the pool.
     std::uint8_t* t = file.data() + kTagHeaderOffset;
@@ -506,7 +530,8 @@ std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entri
         // The tree fills every page after the first tree page.
         stamp->treeChecksum = 0;
         for (std::size_t page = kFirstTreePage; page < file.size(); page += kPageSize)
-            stamp->treeChecksum ^= pageChecksum(static_cast<std::uint32_t>(page), file.data() + page);
+            stamp->treeChecksum ^=
+                pageChecksum(static_cast<std::uint32_t>(page), file.data() + page);
         writeStamp(t, stamp);
     }
     return file;

@@ -86,10 +86,10 @@ struct Tag {
     std::size_t keyLength = kNumericKeyLength;
     bool descending = false;
     bool unique = false;
-    bool character = false; // blank-filled keys; else zero-filled
-    std::uint32_t root = 0;  // offset of the root page, as read
+    bool character = false;   // blank-filled keys; else zero-filled
+    std::uint32_t root = 0;   // offset of the root page, as read
     std::uint32_t header = 0; // offset of the order's header, as read
-    std::size_t orders = 1;  // how many orders the file's directory names, as read
+    std::size_t orders = 1;   // how many orders the file's directory names, as read
 };
 
 // What this engine notes in an order's header each time it leaves the order
@@ -127,13 +127,15 @@ Status decodeTag(std::span<const std::uint8_t> file, const std::string& name, Ta
 // maxEntries + 1 keys: a damaged leaf can claim hundreds of full-length keys
 // in a few bytes, and more keys than records cannot agree with the table.
 // With `checksum` set, it receives the checksum of the pages read.
-Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag, std::vector<Entry>& entries,
-                  std::size_t maxEntries = SIZE_MAX, std::uint64_t* checksum = nullptr);
+Status decodeKeys(std::span<const std::uint8_t> file, const std::string& name, const Tag& tag,
+                  std::vector<Entry>& entries, std::size_t maxEntries = SIZE_MAX,
+                  std::uint64_t* checksum = nullptr);
 
 // A whole CDX file holding `tag` with the sorted `entries`. With `stamp`
 // set, its tree checksum is filled in and the stamp written into the order's
 // header; without, the header carries none.
-std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries, Stamp* stamp = nullptr);
+std::vector<std::uint8_t> encode(const Tag& tag, const std::vector<Entry>& entries,
+                                 Stamp* stamp = nullptr);
 // Where encode() puts the order's header.
 inline constexpr std::uint32_t kEncodedTagHeader = 0x600;
 

@@ -19,10 +19,8 @@ bool acceptedVersion(std::uint8_t v)
     case 0xF5: // with an .FPT memo file
     case 0x30: // with a backlink area after the field descriptors
     case 0x31:
-    case 0x32:
-        return true;
-    default:
-        return false;
+    case 0x32: return true;
+    default: return false;
     }
 }
 
@@ -52,8 +50,8 @@ Status checkField(const FieldDef& f, const std::string& name)
             return fail("has a character width out of range");
         break;
     case FieldType::Numeric:
-        if (f.width < 1 || f.width > kMaxNumericWidth || f.decimals < 0
-            || (f.decimals > 0 && f.decimals > f.width - 2))
+        if (f.width < 1 || f.width > kMaxNumericWidth || f.decimals < 0 ||
+            (f.decimals > 0 && f.decimals > f.width - 2))
             return fail("has a numeric width or decimals out of range");
         break;
     case FieldType::Logical:
@@ -64,8 +62,7 @@ Status checkField(const FieldDef& f, const std::string& name)
         if (f.width != 8 || f.decimals != 0)
             return fail("must be 8 wide");
         break;
-    default:
-        return fail("has a type this engine does not write");
+    default: return fail("has a type this engine does not write");
     }
     return {};
 }
@@ -79,8 +76,8 @@ std::uint16_t readLe16(const std::uint8_t* p)
 
 std::uint32_t readLe32(const std::uint8_t* p)
 {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-        | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 void writeLe16(std::uint8_t* p, std::uint16_t v)
@@ -125,19 +122,24 @@ Status decodeLayout(std::span<const std::uint8_t> file, const std::string& name,
 {
     out = Layout{};
     if (file.size() < kHeaderSize)
-        return Status(Error::NotATable, name + ": too short for a table header (" + std::to_string(file.size()) + " bytes)");
+        return Status(Error::NotATable, name + ": too short for a table header (" +
+                                            std::to_string(file.size()) + " bytes)");
     const std::uint8_t* h = file.data();
     if (!acceptedVersion(h[kHeaderVersion]))
-        return Status(Error::NotATable, name + ": not a DBF table (version byte " + std::to_string(h[kHeaderVersion]) + ")");
+        return Status(Error::NotATable, name + ": not a DBF table (version byte " +
+                                            std::to_string(h[kHeaderVersion]) + ")");
     out.storedCount = readLe32(h + kHeaderRecordCount);
     out.headerLength = readLe16(h + kHeaderHeaderLength);
     out.recordLength = readLe16(h + kHeaderRecordLength);
     if (out.headerLength < kHeaderSize + kDescriptorSize + 1)
-        return Status(Error::Corrupt, name + ": header length " + std::to_string(out.headerLength) + " leaves no room for a field");
+        return Status(Error::Corrupt, name + ": header length " + std::to_string(out.headerLength) +
+                                          " leaves no room for a field");
     if (out.headerLength > file.size())
-        return Status(Error::Corrupt, name + ": header length " + std::to_string(out.headerLength) + " runs past the end of the file");
+        return Status(Error::Corrupt, name + ": header length " + std::to_string(out.headerLength) +
+                                          " runs past the end of the file");
     if (out.recordLength < 2)
-        return Status(Error::Corrupt, name + ": record length " + std::to_string(out.recordLength) + " is too small");
+        return Status(Error::Corrupt, name + ": record length " + std::to_string(out.recordLength) +
+                                          " is too small");
 
     const std::size_t maxFields = (out.headerLength - kHeaderSize) / kDescriptorSize;
     std::size_t offset = 1;
@@ -152,10 +154,12 @@ Status decodeLayout(std::span<const std::uint8_t> file, const std::string& name,
         f.def.name.assign(reinterpret_cast<const char*>(d + kFieldName), len);
         for (std::size_t k = 0; k < f.def.name.size(); ++k) {
             if (!validNameChar(f.def.name[k], k == 0))
-                return Status(Error::Corrupt, name + ": field descriptor " + std::to_string(i + 1) + " has no valid name");
+                return Status(Error::Corrupt, name + ": field descriptor " + std::to_string(i + 1) +
+                                                  " has no valid name");
         }
         if (f.def.name.empty() || f.def.name.size() > kMaxFieldNameLength)
-            return Status(Error::Corrupt, name + ": field descriptor " + std::to_string(i + 1) + " has no valid name");
+            return Status(Error::Corrupt, name + ": field descriptor " + std::to_string(i + 1) +
+                                              " has no valid name");
         const char type = static_cast<char>(d[kFieldType]);
         const int lo = d[kFieldLength];
         const int hi = d[kFieldDecimals];
@@ -172,22 +176,27 @@ Status decodeLayout(std::span<const std::uint8_t> file, const std::string& name,
             f.def.width = lo;
             f.def.decimals = hi;
             if (f.def.width < 1 || f.def.decimals >= f.def.width)
-                return Status(Error::Corrupt, fieldName + " has width " + std::to_string(lo) + " and " + std::to_string(hi) + " decimals");
+                return Status(Error::Corrupt, fieldName + " has width " + std::to_string(lo) +
+                                                  " and " + std::to_string(hi) + " decimals");
             break;
         case 'L':
             f.def.type = FieldType::Logical;
             f.def.width = lo;
             if (lo != 1)
-                return Status(Error::Corrupt, fieldName + " is a logical field " + std::to_string(lo) + " wide");
+                return Status(Error::Corrupt,
+                              fieldName + " is a logical field " + std::to_string(lo) + " wide");
             break;
         case 'D':
             f.def.type = FieldType::Date;
             f.def.width = lo;
             if (lo != 8)
-                return Status(Error::NotATable, fieldName + " is a date field " + std::to_string(lo) + " wide, which this engine does not read");
+                return Status(Error::NotATable, fieldName + " is a date field " +
+                                                    std::to_string(lo) +
+                                                    " wide, which this engine does not read");
             break;
         default:
-            return Status(Error::NotATable, fieldName + " has type '" + std::string(1, type) + "', which this engine does not read");
+            return Status(Error::NotATable, fieldName + " has type '" + std::string(1, type) +
+                                                "', which this engine does not read");
         }
         if (f.def.width < 1)
             return Status(Error::Corrupt, fieldName + " has width 0");
@@ -198,12 +207,15 @@ Status decodeLayout(std::span<const std::uint8_t> file, const std::string& name,
     if (out.fields.empty())
         return Status(Error::Corrupt, name + ": the header describes no field");
     if (offset != out.recordLength)
-        return Status(Error::Corrupt, name + ": record length " + std::to_string(out.recordLength) + " does not add up to the fields (" + std::to_string(offset) + ")");
+        return Status(Error::Corrupt, name + ": record length " + std::to_string(out.recordLength) +
+                                          " does not add up to the fields (" +
+                                          std::to_string(offset) + ")");
     out.header.assign(h, h + out.headerLength);
     return {};
 }
 
-Status encodeNewTable(const std::vector<FieldDef>& fields, const std::string& name, std::vector<std::uint8_t>& out)
+Status encodeNewTable(const std::vector<FieldDef>& fields, const std::string& name,
+                      std::vector<std::uint8_t>& out)
 {
     if (fields.empty())
         return Status(Error::BadArgument, name + ": a table needs at least one field");
@@ -214,12 +226,14 @@ Status encodeNewTable(const std::vector<FieldDef>& fields, const std::string& na
             return st;
         for (std::size_t j = 0; j < i; ++j) {
             if (equalsIgnoreCase(fields[i].name, fields[j].name))
-                return Status(Error::BadArgument, name + ": field \"" + fields[i].name + "\" appears twice");
+                return Status(Error::BadArgument,
+                              name + ": field \"" + fields[i].name + "\" appears twice");
         }
         recordLength += static_cast<std::size_t>(fields[i].width);
     }
     if (recordLength > kMaxRecordLength)
-        return Status(Error::BadArgument, name + ": the fields make a record longer than " + std::to_string(kMaxRecordLength) + " bytes");
+        return Status(Error::BadArgument, name + ": the fields make a record longer than " +
+                                              std::to_string(kMaxRecordLength) + " bytes");
     // Terminator followed by one NUL, as the CDX engines write it.
     const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 2;
     if (headerLength > 0xFFFF)
@@ -252,7 +266,7 @@ Status encodeNewTable(const std::vector<FieldDef>& fields, const std::string& na
 void stampHeader(std::vector<std::uint8_t>& header, std::uint32_t recordCount)
 {
     const std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&now, &tm);
     // Year as years since 1900, as the xBase engines write it.
     header[kHeaderYear] = static_cast<std::uint8_t>(tm.tm_year);

@@ -20,8 +20,8 @@ inline constexpr std::size_t kHeaderVersion = 0;
 inline constexpr std::size_t kHeaderYear = 1;
 inline constexpr std::size_t kHeaderMonth = 2;
 inline constexpr std::size_t kHeaderDay = 3;
-inline constexpr std::size_t kHeaderRecordCount = 4;  // uint32 LE
-inline constexpr std::size_t kHeaderHeaderLength = 8; // uint16 LE
+inline constexpr std::size_t kHeaderRecordCount = 4;   // uint32 LE
+inline constexpr std::size_t kHeaderHeaderLength = 8;  // uint16 LE
 inline constexpr std::size_t kHeaderRecordLength = 10; // uint16 LE
 inline constexpr std::size_t kHeaderTableFlags = 28;
 
@@ -62,7 +62,8 @@ Status decodeLayout(std::span<const std::uint8_t> file, const std::string& name,
 
 // The bytes of a new empty table: header, descriptors, terminator, filler and
 // the end-of-file byte. Fails on a field list no engine could store.
-Status encodeNewTable(const std::vector<FieldDef>& fields, const std::string& name, std::vector<std::uint8_t>& out);
+Status encodeNewTable(const std::vector<FieldDef>& fields, const std::string& name,
+                      std::vector<std::uint8_t>& out);
 
 // Writes count and today's date into the first bytes of a header.
 void stampHeader(std::vector<std::uint8_t>& header, std::uint32_t recordCount);
@@ -81,7 +82,7 @@ bool parseLogical(char c);
 Date parseDate(std::string_view text); // anything that is not a valid date is the empty date
 bool validDate(const Date& d);
 std::string formatDate(const Date& d); // 8 blanks for the empty date
-long julianDay(const Date& d);           // 0 for the empty date
+long julianDay(const Date& d);         // 0 for the empty date
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 std::string upper(std::string_view s);

@@ -8,7 +8,7 @@ enum class FieldType : char { Character = 'C', Numeric = 'N', Logical = 'L', Dat
 
 // One column of a table. Character fields may be wider than 255.
 struct FieldDef {
-    std::string name;   // at most 10 characters, stored in capitals
+    std::string name; // at most 10 characters, stored in capitals
     FieldType type = FieldType::Character;
     int width = 1;
     int decimals = 0;

@@ -53,8 +53,9 @@ bool isTemporaryOf(const std::string& name, const std::string& file)
     const std::string end = kTemporaryEnd;
     if (name == file + end)
         return true;
-    if (name.size() != file.size() + 1 + kTemporaryLetters + end.size() || name.compare(0, file.size(), file) != 0
-        || name[file.size()] != '.' || name.compare(name.size() - end.size(), end.size(), end) != 0)
+    if (name.size() != file.size() + 1 + kTemporaryLetters + end.size() ||
+        name.compare(0, file.size(), file) != 0 || name[file.size()] != '.' ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0)
         return false;
     for (std::size_t i = file.size() + 1; i < file.size() + 1 + kTemporaryLetters; ++i) {
         const char c = name[i];
@@ -66,7 +67,8 @@ bool isTemporaryOf(const std::string& name, const std::string& file)
 
 std::string randomLetters()
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     // Fresh from the system each time: copies of one process (fork) must not
     // share a sequence of names.
     std::random_device generator;
@@ -96,27 +98,18 @@ void setFaultHook(FaultHook hook)
 Error errorFromErrno(int err)
 {
     switch (err) {
-    case ENOENT:
-        return Error::NotFound;
-    case ENOTDIR:
-        return Error::NotAFolder;
-    case EEXIST:
-        return Error::Exists;
-    case ELOOP:
-        return Error::Link;
+    case ENOENT: return Error::NotFound;
+    case ENOTDIR: return Error::NotAFolder;
+    case EEXIST: return Error::Exists;
+    case ELOOP: return Error::Link;
     case ENOSPC:
-    case EDQUOT:
-        return Error::DiskFull;
+    case EDQUOT: return Error::DiskFull;
     case EACCES:
     case EPERM:
-    case EROFS:
-        return Error::Permission;
-    case EWOULDBLOCK:
-        return Error::InUse;
-    case EISDIR:
-        return Error::NotATable;
-    default:
-        return Error::Io;
+    case EROFS: return Error::Permission;
+    case EWOULDBLOCK: return Error::InUse;
+    case EISDIR: return Error::NotATable;
+    default: return Error::Io;
     }
 }
 
@@ -155,7 +148,8 @@ Status readAll(int fd, const std::string& path, std::vector<std::uint8_t>& out)
     out.assign(static_cast<std::size_t>(st.st_size), 0);
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -181,20 +175,23 @@ Status readAt(int fd, const std::string& path, std::uint64_t offset, void* data,
             return errnoStatus(path, "read failed", errno);
         }
         if (n == 0)
-            return Status(Error::Corrupt, path + ": the file ended " + std::to_string(size - done) + " bytes early");
+            return Status(Error::Corrupt, path + ": the file ended " + std::to_string(size - done) +
+                                              " bytes early");
         done += static_cast<std::size_t>(n);
     }
     return {};
 }
 
-Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data, std::size_t size)
+Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data,
+               std::size_t size)
 {
     if (injectedFault(Op::Write, path))
         return errnoStatus(path, "write failed", EIO);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -273,11 +270,11 @@ Status openFile(const std::string& path, int flags, int& fd)
     const int err = errno;
     switch (err) {
     case ELOOP:
-        return Status(Error::Link, path + ": the file is a symbolic link, which is neither followed nor replaced");
-    case ENOENT:
-        return errnoStatus(path, "no such file", err);
-    default:
-        return errnoStatus(path, "cannot open the file", err);
+        return Status(Error::Link,
+                      path +
+                          ": the file is a symbolic link, which is neither followed nor replaced");
+    case ENOENT: return errnoStatus(path, "no such file", err);
+    default: return errnoStatus(path, "cannot open the file", err);
     }
 }
 
@@ -331,12 +328,15 @@ void removeLeftovers(const std::string& path)
     ::closedir(listing);
 }
 
-Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd, bool syncName)
+Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd,
+                   bool syncName)
 {
     struct stat named {};
     const bool exists = ::lstat(path.c_str(), &named) == 0;
     if (exists && S_ISLNK(named.st_mode))
-        return Status(Error::Link, path + ": the file is a symbolic link, which is neither followed nor replaced");
+        return Status(Error::Link,
+                      path +
+                          ": the file is a symbolic link, which is neither followed nor replaced");
     std::string temp;
     int fd = -1;
     Status st = createTemporary(path, temp, fd);
@@ -368,7 +368,8 @@ Status lockExclusive(int fd, const std::string& path)
         if (errno == EINTR)
             continue;
         if (errno == EWOULDBLOCK)
-            return Status(Error::InUse, path + ": the file is open in another work area or another running copy");
+            return Status(Error::InUse,
+                          path + ": the file is open in another work area or another running copy");
         return errnoStatus(path, "cannot lock the file", errno);
     }
     return {};

@@ -34,7 +34,8 @@ Status readAll(int fd, const std::string& path, std::vector<std::uint8_t>& out);
 
 // Reads exactly `size` bytes at `offset`; a file that ends before is Corrupt.
 Status readAt(int fd, const std::string& path, std::uint64_t offset, void* data, std::size_t size);
-Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data, std::size_t size);
+Status writeAt(int fd, const std::string& path, std::uint64_t offset, const void* data,
+               std::size_t size);
 Status truncate(int fd, const std::string& path, std::uint64_t size);
 Status sync(int fd, const std::string& path);
 // Renames, and with syncName syncs the directory, so the new name survives a power loss.
@@ -65,8 +66,8 @@ void removeLeftovers(const std::string& path);
 // the name. With syncName the directory is synced too, so that the new name
 // itself survives a power loss. A `path` that is a symbolic link is refused,
 // never replaced.
-Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, int* lockedFd = nullptr,
-                   bool syncName = true);
+Status replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                   int* lockedFd = nullptr, bool syncName = true);
 
 // Takes the exclusive lock that keeps every other opener out, from this
 // process or another (flock: per open file, so it holds within one process too).

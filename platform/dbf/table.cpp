@@ -31,7 +31,9 @@ void Table::Impl::readBlock(std::uint32_t block) const
     const std::uint32_t last = std::min(diskCount, first + kBlockRecords - 1);
     const std::size_t length = static_cast<std::size_t>(last - first + 1) * layout.recordLength;
     std::uint8_t* at = records.get() + static_cast<std::size_t>(first - 1) * layout.recordLength;
-    Status st = io::readAt(fd, path, layout.headerLength + static_cast<std::uint64_t>(first - 1) * layout.recordLength, at, length);
+    Status st = io::readAt(
+        fd, path, layout.headerLength + static_cast<std::uint64_t>(first - 1) * layout.recordLength,
+        at, length);
     if (!st.ok()) {
         // Blank records stand in; nothing is written while the failure stands.
         std::fill(at, at + length, std::uint8_t{' '});
@@ -46,10 +48,13 @@ void Table::Impl::reserve(std::uint32_t wanted) const
     if (records && wanted <= capacity)
         return;
     const std::uint64_t doubled = std::max<std::uint64_t>(std::uint64_t{capacity} * 2, 16);
-    const std::uint32_t fresh = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, doubled), 0xFFFFFFFFu));
-    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fresh) * layout.recordLength);
+    const std::uint32_t fresh = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, doubled), 0xFFFFFFFFu));
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(fresh) *
+                                                                layout.recordLength);
     if (records)
-        std::memcpy(grown.get(), records.get(), static_cast<std::size_t>(count) * layout.recordLength);
+        std::memcpy(grown.get(), records.get(),
+                    static_cast<std::size_t>(count) * layout.recordLength);
     records = std::move(grown);
     capacity = fresh;
 }
@@ -92,7 +97,8 @@ Status Table::Impl::writeChanged()
         std::uint32_t end = n;
         while (end < changedLast && changed[end])
             ++end;
-        const std::uint64_t offset = layout.headerLength + static_cast<std::uint64_t>(n - 1) * layout.recordLength;
+        const std::uint64_t offset =
+            layout.headerLength + static_cast<std::uint64_t>(n - 1) * layout.recordLength;
         const std::size_t length = static_cast<std::size_t>(end - n + 1) * layout.recordLength;
         Status st = io::writeAt(fd, path, offset, record(n), length);
         if (!st.ok())
@@ -113,7 +119,8 @@ Status Table::Impl::writeChanged()
 // leaves a header that miscounts, and the next open takes the whole records.
 Status Table::Impl::writeHeader()
 {
-    const std::uint64_t end = layout.headerLength + static_cast<std::uint64_t>(count) * layout.recordLength;
+    const std::uint64_t end =
+        layout.headerLength + static_cast<std::uint64_t>(count) * layout.recordLength;
     Status st;
     if (fileSize != end + 1 || endDirty) {
         const std::uint8_t eofByte = format::kEndOfFile;
@@ -167,7 +174,8 @@ Status Table::Impl::stampNow(cdx::Stamp& stamp) const
 // The stamp may only say what the disk holds: the table written and synced.
 bool Table::Impl::stampable(cdx::Stamp& stamp) const
 {
-    return changedFirst == 0 && !headerDirty && !dataDirty && readFailure.ok() && stampNow(stamp).ok();
+    return changedFirst == 0 && !headerDirty && !dataDirty && readFailure.ok() &&
+           stampNow(stamp).ok();
 }
 
 // The keys, when they changed, go into the file in place: the pages of the
@@ -193,7 +201,8 @@ Status Table::Impl::flushOrder()
             cdx::writeStamp(bytes.data() + cdx::kEncodedTagHeader, nullptr);
         st = writePages(o, bytes);
         struct stat info {};
-        if (st.ok() && ::fstat(o.fd.get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) > bytes.size())
+        if (st.ok() && ::fstat(o.fd.get(), &info) == 0 &&
+            static_cast<std::uint64_t>(info.st_size) > bytes.size())
             st = io::truncate(o.fd.get(), o.path, bytes.size());
         if (!st.ok()) {
             o.image.clear();
@@ -231,7 +240,8 @@ Status Table::Impl::writePages(const Order& o, const std::vector<std::uint8_t>& 
     const std::size_t pages = bytes.size() / cdx::kPageSize;
     const auto differs = [&](std::size_t page) {
         const std::size_t at = page * cdx::kPageSize;
-        return at + cdx::kPageSize > o.image.size() || std::memcmp(bytes.data() + at, o.image.data() + at, cdx::kPageSize) != 0;
+        return at + cdx::kPageSize > o.image.size() ||
+               std::memcmp(bytes.data() + at, o.image.data() + at, cdx::kPageSize) != 0;
     };
     for (std::size_t page = 0; page < pages;) {
         if (!differs(page)) {
@@ -241,8 +251,9 @@ Status Table::Impl::writePages(const Order& o, const std::vector<std::uint8_t>& 
         std::size_t end = page + 1;
         while (end < pages && differs(end))
             ++end;
-        Status st = io::writeAt(o.fd.get(), o.path, page * cdx::kPageSize, bytes.data() + page * cdx::kPageSize,
-                                (end - page) * cdx::kPageSize);
+        Status st =
+            io::writeAt(o.fd.get(), o.path, page * cdx::kPageSize,
+                        bytes.data() + page * cdx::kPageSize, (end - page) * cdx::kPageSize);
         if (!st.ok())
             return st;
         page = end;
@@ -319,14 +330,13 @@ std::string Table::Impl::keyOf(std::uint32_t n) const
 {
     const format::Field& f = layout.fields[static_cast<std::size_t>(order->keyField)];
     const std::uint8_t* rec = n >= 1 && n <= count ? record(n) : blank.data();
-    const std::string_view text(reinterpret_cast<const char*>(rec + f.offset), static_cast<std::size_t>(f.def.width));
+    const std::string_view text(reinterpret_cast<const char*>(rec + f.offset),
+                                static_cast<std::size_t>(f.def.width));
     switch (f.def.type) {
-    case FieldType::Numeric:
-        return cdx::numericKey(format::parseNumber(text));
+    case FieldType::Numeric: return cdx::numericKey(format::parseNumber(text));
     case FieldType::Date:
         return cdx::numericKey(static_cast<double>(format::julianDay(format::parseDate(text))));
-    case FieldType::Logical:
-        return format::parseLogical(text[0]) ? "T" : "F";
+    case FieldType::Logical: return format::parseLogical(text[0]) ? "T" : "F";
     case FieldType::Character:
     default: {
         std::string key(text.substr(0, order->tag.keyLength));
@@ -336,7 +346,8 @@ std::string Table::Impl::keyOf(std::uint32_t n) const
     }
 }
 
-std::vector<cdx::Entry> Table::Impl::buildEntries(const IndexProgress* progress, bool& stopped) const
+std::vector<cdx::Entry> Table::Impl::buildEntries(const IndexProgress* progress,
+                                                  bool& stopped) const
 {
     stopped = false;
     std::vector<cdx::Entry> entries;
@@ -360,7 +371,8 @@ std::size_t Table::Impl::orderPosition(std::uint32_t n)
     if (positionHint < entries.size() && entries[positionHint].recNo == n)
         return positionHint;
     const cdx::Entry probe{keyOf(n), n};
-    positionHint = static_cast<std::size_t>(std::lower_bound(entries.begin(), entries.end(), probe) - entries.begin());
+    positionHint = static_cast<std::size_t>(
+        std::lower_bound(entries.begin(), entries.end(), probe) - entries.begin());
     return positionHint;
 }
 
@@ -376,13 +388,16 @@ void Table::Impl::orderMove(std::uint32_t n, const std::string& oldKey)
     }
     cdx::Entry moved{keyOf(n), n};
     const std::size_t i = static_cast<std::size_t>(old - v.begin());
-    const std::size_t j = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), moved) - v.begin());
+    const std::size_t j =
+        static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), moved) - v.begin());
     if (j > i) {
-        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(i + 1),
+        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(i),
+                    v.begin() + static_cast<std::ptrdiff_t>(i + 1),
                     v.begin() + static_cast<std::ptrdiff_t>(j));
         positionHint = j - 1;
     } else {
-        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(j), v.begin() + static_cast<std::ptrdiff_t>(i),
+        std::rotate(v.begin() + static_cast<std::ptrdiff_t>(j),
+                    v.begin() + static_cast<std::ptrdiff_t>(i),
                     v.begin() + static_cast<std::ptrdiff_t>(i + 1));
         positionHint = j;
     }
@@ -522,8 +537,9 @@ namespace {
 
 Status noSuchField(const std::string& path, const std::string& alias, std::string_view name)
 {
-    return Status(Error::NoSuchField, path + ": table " + (alias.empty() ? std::string("(unnamed)") : alias)
-                                          + " has no field \"" + std::string(name) + "\"");
+    return Status(Error::NoSuchField, path + ": table " +
+                                          (alias.empty() ? std::string("(unnamed)") : alias) +
+                                          " has no field \"" + std::string(name) + "\"");
 }
 
 // A misspelt field name would read as blank or 0 and go unnoticed: a debug
@@ -561,9 +577,13 @@ Status Table::Impl::fieldForWrite(std::string_view name, FieldType type, int& in
         return st;
     }
     if (fields[static_cast<std::size_t>(index)].type != type)
-        return Status(Error::BadArgument, path + ": field \"" + fields[static_cast<std::size_t>(index)].name + "\" is of another type");
+        return Status(Error::BadArgument, path + ": field \"" +
+                                              fields[static_cast<std::size_t>(index)].name +
+                                              "\" is of another type");
     if (eof)
-        return Status(Error::BadArgument, path + ": no current record to assign \"" + fields[static_cast<std::size_t>(index)].name + "\" in");
+        return Status(Error::BadArgument, path + ": no current record to assign \"" +
+                                              fields[static_cast<std::size_t>(index)].name +
+                                              "\" in");
     return {};
 }
 
@@ -571,7 +591,8 @@ Status Table::Impl::storeField(int index, const std::string& bytes)
 {
     const format::Field& f = layout.fields[static_cast<std::size_t>(index)];
     // A record appended since the order was last needed has no key in it yet.
-    const bool keyChanges = order && order->keyField == index && !(order->pendingFrom && recNo >= order->pendingFrom);
+    const bool keyChanges =
+        order && order->keyField == index && !(order->pendingFrom && recNo >= order->pendingFrom);
     if (keyChanges)
         needOrder();
     std::string oldKey;
@@ -584,13 +605,26 @@ Status Table::Impl::storeField(int index, const std::string& bytes)
     return {};
 }
 
-Table::Table(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Table::Table(std::unique_ptr<Impl> impl) : m_impl(std::move(impl))
+{}
 Table::~Table() = default;
 
-const std::string& Table::alias() const { return m_impl->alias; }
-const std::string& Table::path() const { return m_impl->path; }
-const std::vector<FieldDef>& Table::fields() const { return m_impl->fields; }
-int Table::fieldIndex(std::string_view name) const { return m_impl->field(name); }
+const std::string& Table::alias() const
+{
+    return m_impl->alias;
+}
+const std::string& Table::path() const
+{
+    return m_impl->path;
+}
+const std::vector<FieldDef>& Table::fields() const
+{
+    return m_impl->fields;
+}
+int Table::fieldIndex(std::string_view name) const
+{
+    return m_impl->field(name);
+}
 
 Status Table::goTop()
 {
@@ -651,7 +685,10 @@ std::uint32_t Table::recNo() const
     return m_impl->recNo;
 }
 
-std::uint32_t Table::recCount() const { return m_impl->count; }
+std::uint32_t Table::recCount() const
+{
+    return m_impl->count;
+}
 
 bool Table::isDeleted() const
 {
@@ -662,7 +699,8 @@ bool Table::isDeleted() const
 std::string Table::Impl::fieldText(int i) const
 {
     const format::Field& f = layout.fields[static_cast<std::size_t>(i)];
-    return std::string(reinterpret_cast<const char*>(current() + f.offset), static_cast<std::size_t>(f.def.width));
+    return std::string(reinterpret_cast<const char*>(current() + f.offset),
+                       static_cast<std::size_t>(f.def.width));
 }
 
 std::string Table::text(std::string_view field) const
@@ -712,7 +750,8 @@ Status Table::putText(std::string_view field, std::string_view value)
     Status st = m_impl->fieldForWrite(field, FieldType::Character, i);
     if (!st.ok())
         return st;
-    std::string bytes(value.substr(0, static_cast<std::size_t>(m_impl->fields[static_cast<std::size_t>(i)].width)));
+    std::string bytes(value.substr(
+        0, static_cast<std::size_t>(m_impl->fields[static_cast<std::size_t>(i)].width)));
     bytes.resize(static_cast<std::size_t>(m_impl->fields[static_cast<std::size_t>(i)].width), ' ');
     return m_impl->storeField(i, bytes);
 }
@@ -729,9 +768,10 @@ Status Table::putNumber(std::string_view field, double value)
     if (bytes.find('*') != std::string::npos) {
         char shown[64];
         std::snprintf(shown, sizeof shown, "%.15g", value);
-        return Status(Error::TooWide, m_impl->path + ": " + shown + " does not fit field " + f.name + " (N "
-                                          + std::to_string(f.width)
-                                          + (f.decimals > 0 ? "." + std::to_string(f.decimals) : "") + ")");
+        return Status(Error::TooWide, m_impl->path + ": " + shown + " does not fit field " +
+                                          f.name + " (N " + std::to_string(f.width) +
+                                          (f.decimals > 0 ? "." + std::to_string(f.decimals) : "") +
+                                          ")");
     }
     return m_impl->storeField(i, bytes);
 }
@@ -752,7 +792,9 @@ Status Table::putDate(std::string_view field, const Date& value)
     if (!st.ok())
         return st;
     if (!value.empty() && !format::validDate(value))
-        return Status(Error::BadArgument, m_impl->path + ": not a calendar date for \"" + m_impl->fields[static_cast<std::size_t>(i)].name + "\"");
+        return Status(Error::BadArgument, m_impl->path + ": not a calendar date for \"" +
+                                              m_impl->fields[static_cast<std::size_t>(i)].name +
+                                              "\"");
     return m_impl->storeField(i, format::formatDate(value));
 }
 
@@ -765,7 +807,8 @@ Status Table::append()
     if (d.order && !d.order->loaded)
         d.needOrder();
     d.reserve(d.count + 1);
-    std::memcpy(d.records.get() + static_cast<std::size_t>(d.count) * d.layout.recordLength, d.blank.data(), d.layout.recordLength);
+    std::memcpy(d.records.get() + static_cast<std::size_t>(d.count) * d.layout.recordLength,
+                d.blank.data(), d.layout.recordLength);
     ++d.count;
     d.endDirty = true;
     d.recNo = d.count;
@@ -804,7 +847,8 @@ Status Table::recall()
 namespace {
 
 // The whole table file for a record area, header stamped with its count.
-std::vector<std::uint8_t> tableBytes(const format::Layout& layout, const std::vector<std::uint8_t>& records, std::uint32_t count)
+std::vector<std::uint8_t> tableBytes(const format::Layout& layout,
+                                     const std::vector<std::uint8_t>& records, std::uint32_t count)
 {
     std::vector<std::uint8_t> bytes = layout.header;
     format::stampHeader(bytes, count);
@@ -827,7 +871,8 @@ Status Table::Impl::replaceRecords(std::vector<std::uint8_t> newRecords, std::ui
         return st;
     ::close(d.fd);
     d.fd = newFd;
-    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(format::kHeaderSize), d.layout.header.begin());
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(format::kHeaderSize),
+              d.layout.header.begin());
     d.count = 0;
     d.reserve(newCount);
     if (!newRecords.empty())

@@ -55,7 +55,8 @@ public:
     // A field name the table does not have is the caller's error: a debug
     // build stops at it (assertion); otherwise the read gives the empty
     // value and fieldError() reports it.
-    std::string text(std::string_view field) const; // the stored bytes: C fields blank-padded to their width
+    std::string
+    text(std::string_view field) const; // the stored bytes: C fields blank-padded to their width
     double number(std::string_view field) const;
     bool logical(std::string_view field) const;
     Date date(std::string_view field) const;
@@ -78,7 +79,8 @@ public:
     Status recall();
     Status pack();
     Status zap();
-    Status commit(); // writes buffers, header (record count, date of last update) and the index, then fsync
+    Status commit(); // writes buffers, header (record count, date of last update) and the index,
+                     // then fsync
 
     // Builds the CDX file `path` holding one order on `keyExpression` (a field
     // name) over every record, deleted ones too; the order's tag is the file's
@@ -87,8 +89,8 @@ public:
                        const IndexProgress& progress = {});
     // The same with the order named `tagName` (at most 10 characters, stored
     // in capitals); an empty name takes the file's base name.
-    Status createIndex(const std::string& path, std::string_view tagName, std::string_view keyExpression,
-                       const IndexProgress& progress);
+    Status createIndex(const std::string& path, std::string_view tagName,
+                       std::string_view keyExpression, const IndexProgress& progress);
     // Attaches a CDX file of any extension; its first order governs the table.
     // An order that disagrees with the table is rebuilt (see orderRebuilt()).
     Status attachIndex(const std::string& path);
@@ -103,7 +105,7 @@ public:
     void setDescending(bool descending);
     bool descending() const;
     std::uint32_t keyCount() const; // visible records
-    std::uint32_t keyNo() const;    // place of the current record among them, from 1; 0 past the end
+    std::uint32_t keyNo() const; // place of the current record among them, from 1; 0 past the end
 
 private:
     friend class Workspace;

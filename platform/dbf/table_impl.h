@@ -55,12 +55,13 @@ struct Order {
     cdx::Tag tag;
     int keyField = -1;
     std::vector<cdx::Entry> entries;
-    bool loaded = false;  // entries hold the order
+    bool loaded = false;           // entries hold the order
     std::uint32_t pendingFrom = 0; // records from this one on have no key in entries yet (0: none)
-    cdx::Stamp stamp;     // as the file holds it (its tree checksum is the file's)
-    bool stamped = false; // the file holds a stamp that describes the table on disk
+    cdx::Stamp stamp;              // as the file holds it (its tree checksum is the file's)
+    bool stamped = false;          // the file holds a stamp that describes the table on disk
     bool descending = false;
-    std::vector<std::uint8_t> image; // the file's bytes as last read whole or written; empty when not known
+    std::vector<std::uint8_t>
+        image;             // the file's bytes as last read whole or written; empty when not known
     bool dirty = false;    // entries changed since the file was written
     bool unsynced = false; // written, not yet synced
     bool rebuilt = false;
@@ -81,17 +82,18 @@ struct Table::Impl {
     int fd = -1;
     format::Layout layout;
     std::vector<FieldDef> fields;
-    mutable std::unique_ptr<std::uint8_t[]> records; // capacity records of recordLength bytes, made when first needed
+    mutable std::unique_ptr<std::uint8_t[]>
+        records; // capacity records of recordLength bytes, made when first needed
     mutable std::uint32_t capacity = 0;
     std::uint32_t count = 0;
-    std::uint32_t diskCount = 0;             // records below this number + 1 may still be unread
-    mutable std::vector<bool> blockRead;     // by block of kBlockRecords records
-    mutable Status readFailure;              // a record block that could not be read
-    std::uint64_t fileSize = 0;              // the table file's size, as this engine left it
+    std::uint32_t diskCount = 0;         // records below this number + 1 may still be unread
+    mutable std::vector<bool> blockRead; // by block of kBlockRecords records
+    mutable Status readFailure;          // a record block that could not be read
+    std::uint64_t fileSize = 0;          // the table file's size, as this engine left it
     std::uint32_t recNo = 1;
     bool eof = true;
     bool bof = true;
-    bool topPending = false; // positioned on the first record, not yet looked for
+    bool topPending = false;   // positioned on the first record, not yet looked for
     std::vector<bool> changed; // by record number - 1: changed in memory, not yet written
     std::uint32_t changedFirst = 0, changedLast = 0; // range of changed records (0: none)
     bool headerDirty = false;  // count or contents changed since the header was written
@@ -112,10 +114,16 @@ struct Table::Impl {
         }
         return records.get() + static_cast<std::size_t>(n - 1) * layout.recordLength;
     }
-    std::uint8_t* record(std::uint32_t n) { return const_cast<std::uint8_t*>(static_cast<const Impl*>(this)->record(n)); }
+    std::uint8_t* record(std::uint32_t n)
+    {
+        return const_cast<std::uint8_t*>(static_cast<const Impl*>(this)->record(n));
+    }
     void reserve(std::uint32_t records) const;
     const std::uint8_t* current() const { return eof ? blank.data() : record(recNo); }
-    bool hidden(std::uint32_t n) const { return *deletedHidden && record(n)[0] == format::kDeletedFlag; }
+    bool hidden(std::uint32_t n) const
+    {
+        return *deletedHidden && record(n)[0] == format::kDeletedFlag;
+    }
 
     Status load(); // reads and checks the opened file's header
     void settle(); // finds the first record an open or attach left pending
@@ -123,8 +131,8 @@ struct Table::Impl {
     Status writeChanged(); // writes every changed record
     Status replaceRecords(std::vector<std::uint8_t> newRecords, std::uint32_t newCount);
     Status writeHeader();
-    Status writeTable(); // changed records and header, then sync
-    Status flushOrder(); // the order's keys or stamp, where the table has moved on, then sync
+    Status writeTable();     // changed records and header, then sync
+    Status flushOrder();     // the order's keys or stamp, where the table has moved on, then sync
     Status writeOrderFile(); // the whole order into a new file renamed over the old
     Status writePages(const Order& o, const std::vector<std::uint8_t>& bytes);
     Status writeStampBytes(Order& o, const std::uint8_t* area);
@@ -136,14 +144,14 @@ struct Table::Impl {
     // Reads the header of an index file's first order into `order` and checks
     // that this engine can keep it for this table.
     Status readOrderHeader(std::span<const std::uint8_t> bytes, Order& order) const;
-    void needOrder();     // the attached order's keys, read or rebuilt, with every record's
+    void needOrder(); // the attached order's keys, read or rebuilt, with every record's
     void addPendingKeys();
-    void reindex();       // the order from the table's records
-    void rebuildOrder();  // the same for an order found not to be the table's (orderRebuilt())
+    void reindex();      // the order from the table's records
+    void rebuildOrder(); // the same for an order found not to be the table's (orderRebuilt())
 
     std::string keyOf(std::uint32_t n) const;
     std::vector<cdx::Entry> buildEntries(const IndexProgress* progress, bool& stopped) const;
-    std::size_t orderPosition(std::uint32_t n); // index of record n's entry
+    std::size_t orderPosition(std::uint32_t n);                 // index of record n's entry
     void orderMove(std::uint32_t n, const std::string& oldKey); // record n's key changed
 
     Status moveRecordOrder(long count);
@@ -154,7 +162,7 @@ struct Table::Impl {
     int field(std::string_view name) const;
     // field(), with an unknown name reported as the caller's error.
     int knownField(std::string_view name) const;
-    mutable Status fieldError; // the first unknown name read
+    mutable Status fieldError;              // the first unknown name read
     std::string fieldText(int index) const; // the current record's bytes of a field
     Status fieldForWrite(std::string_view name, FieldType type, int& index);
     Status storeField(int index, const std::string& bytes);

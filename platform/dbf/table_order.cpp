@@ -27,25 +27,23 @@ std::size_t keyLengthOf(const FieldDef& f)
 {
     switch (f.type) {
     case FieldType::Numeric:
-    case FieldType::Date:
-        return cdx::kNumericKeyLength;
-    case FieldType::Logical:
-        return 1;
+    case FieldType::Date: return cdx::kNumericKeyLength;
+    case FieldType::Logical: return 1;
     case FieldType::Character:
-    default:
-        return std::min<std::size_t>(static_cast<std::size_t>(f.width), cdx::kMaxKeyLength);
+    default: return std::min<std::size_t>(static_cast<std::size_t>(f.width), cdx::kMaxKeyLength);
     }
 }
 
 } // namespace
 
-Status Table::createIndex(const std::string& path, std::string_view keyExpression, const IndexProgress& progress)
+Status Table::createIndex(const std::string& path, std::string_view keyExpression,
+                          const IndexProgress& progress)
 {
     return createIndex(path, {}, keyExpression, progress);
 }
 
-Status Table::createIndex(const std::string& rawPath, std::string_view tagName, std::string_view keyExpression,
-                          const IndexProgress& progress)
+Status Table::createIndex(const std::string& rawPath, std::string_view tagName,
+                          std::string_view keyExpression, const IndexProgress& progress)
 {
     Impl& d = *m_impl;
     const std::string path = io::normalizePath(rawPath);
@@ -56,7 +54,8 @@ Status Table::createIndex(const std::string& rawPath, std::string_view tagName, 
     if (!st.ok())
         return st;
     if (keyField < 0)
-        return Status(Error::NoSuchField, path + ": key expression \"" + expression + "\" names no field of " + d.path);
+        return Status(Error::NoSuchField,
+                      path + ": key expression \"" + expression + "\" names no field of " + d.path);
 
     io::removeLeftovers(path);
     Order order;
@@ -97,8 +96,8 @@ namespace {
 // Everything a stamp says but the tree's checksum, which only the pages can confirm.
 bool sameTable(const cdx::Stamp& a, const cdx::Stamp& b)
 {
-    return a.tableSize == b.tableSize && a.tableSeconds == b.tableSeconds && a.tableNanoseconds == b.tableNanoseconds
-        && a.recordCount == b.recordCount;
+    return a.tableSize == b.tableSize && a.tableSeconds == b.tableSeconds &&
+           a.tableNanoseconds == b.tableNanoseconds && a.recordCount == b.recordCount;
 }
 
 // The size of the part of an index file that holds its headers, as this
@@ -216,24 +215,29 @@ Status Table::Impl::readOrderHeader(std::span<const std::uint8_t> bytes, Order& 
         return st;
     if (!order.tag.forExpression.empty()) {
         order.readable = true;
-        return Status(Error::NotATable, path + ": the order has a condition, which this engine does not evaluate");
+        return Status(Error::NotATable,
+                      path + ": the order has a condition, which this engine does not evaluate");
     }
     // Rewriting the file keeps one order: the others would be lost.
     if (order.tag.orders > 1) {
         order.readable = true;
-        return Status(Error::NotATable, path + ": the index holds " + std::to_string(order.tag.orders)
-                                            + " orders; this engine keeps files of one order");
+        return Status(Error::NotATable, path + ": the index holds " +
+                                            std::to_string(order.tag.orders) +
+                                            " orders; this engine keeps files of one order");
     }
     if (order.tag.unique) {
         order.readable = true;
-        return Status(Error::NotATable, path + ": the order is unique, which this engine does not maintain");
+        return Status(Error::NotATable,
+                      path + ": the order is unique, which this engine does not maintain");
     }
     order.keyField = field(trim(order.tag.keyExpression));
     if (order.keyField < 0)
-        return Status(Error::NotATable, path + ": key expression \"" + order.tag.keyExpression + "\" is not a field of " + this->path);
+        return Status(Error::NotATable, path + ": key expression \"" + order.tag.keyExpression +
+                                            "\" is not a field of " + this->path);
     const FieldDef& f = fields[static_cast<std::size_t>(order.keyField)];
     if (order.tag.keyLength != keyLengthOf(f))
-        return Status(Error::Corrupt, path + ": key length " + std::to_string(order.tag.keyLength) + " does not fit field " + f.name);
+        return Status(Error::Corrupt, path + ": key length " + std::to_string(order.tag.keyLength) +
+                                          " does not fit field " + f.name);
     order.tag.character = f.type == FieldType::Character;
     order.descending = order.tag.descending;
     return {};
@@ -261,8 +265,8 @@ void Table::Impl::needOrder()
     struct stat info {};
     if (::fstat(o.fd.get(), &info) == 0) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-        if (io::readAt(o.fd.get(), o.path, 0, bytes.data(), bytes.size()).ok()
-            && cdx::decodeKeys(bytes, o.path, o.tag, keys, count, &checksum).ok())
+        if (io::readAt(o.fd.get(), o.path, 0, bytes.data(), bytes.size()).ok() &&
+            cdx::decodeKeys(bytes, o.path, o.tag, keys, count, &checksum).ok())
             sound = checksum == o.stamp.treeChecksum && keys.size() == count;
         if (sound)
             o.image = std::move(bytes);
@@ -271,7 +275,8 @@ void Table::Impl::needOrder()
         std::vector<bool> seen(count + 1, false);
         for (std::size_t i = 0; i < keys.size() && sound; ++i) {
             const std::uint32_t r = keys[i].recNo;
-            sound = r >= 1 && r <= count && !seen[r] && (i == 0 || keys[i - 1] < keys[i]) && keys[i].key == keyOf(r);
+            sound = r >= 1 && r <= count && !seen[r] && (i == 0 || keys[i - 1] < keys[i]) &&
+                    keys[i].key == keyOf(r);
             if (sound)
                 seen[r] = true;
         }
@@ -320,8 +325,14 @@ void Table::Impl::rebuildOrder()
     order->rebuilt = true;
 }
 
-bool Table::hasOrder() const { return m_impl->order.has_value(); }
-bool Table::orderRebuilt() const { return m_impl->order && m_impl->order->rebuilt; }
+bool Table::hasOrder() const
+{
+    return m_impl->order.has_value();
+}
+bool Table::orderRebuilt() const
+{
+    return m_impl->order && m_impl->order->rebuilt;
+}
 
 void Table::setDescending(bool descending)
 {
@@ -330,7 +341,10 @@ void Table::setDescending(bool descending)
         m_impl->order->descending = descending;
 }
 
-bool Table::descending() const { return m_impl->order && m_impl->order->descending; }
+bool Table::descending() const
+{
+    return m_impl->order && m_impl->order->descending;
+}
 
 std::uint32_t Table::keyCount() const
 {

@@ -28,10 +28,12 @@ namespace {
 // table: it counts as held, as it was a moment earlier.
 Status stillNamed(int fd, const std::string& path)
 {
-    struct stat opened {}, named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev
-        || opened.st_ino != named.st_ino)
-        return Status(Error::InUse, path + ": the file is open in another work area or another running copy");
+    struct stat opened {
+    }, named{};
+    if (::fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0 ||
+        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return Status(Error::InUse,
+                      path + ": the file is open in another work area or another running copy");
     return {};
 }
 
@@ -52,7 +54,8 @@ Status Table::Impl::load()
     if (!st.ok())
         return st;
     if (head.size() >= format::kHeaderSize) {
-        const std::uint64_t headerLength = format::readLe16(head.data() + format::kHeaderHeaderLength);
+        const std::uint64_t headerLength =
+            format::readLe16(head.data() + format::kHeaderHeaderLength);
         if (headerLength > head.size() && headerLength <= size) {
             head.resize(static_cast<std::size_t>(headerLength));
             st = io::readAt(d.fd, d.path, 0, head.data(), head.size());
@@ -60,7 +63,9 @@ Status Table::Impl::load()
                 return st;
         }
     }
-    st = format::decodeLayout(std::span<const std::uint8_t>(head.data(), std::min<std::size_t>(head.size(), size)), d.path, d.layout);
+    st = format::decodeLayout(
+        std::span<const std::uint8_t>(head.data(), std::min<std::size_t>(head.size(), size)),
+        d.path, d.layout);
     if (!st.ok())
         return st;
     const format::Layout& l = d.layout;
@@ -89,13 +94,15 @@ Status Table::Impl::load()
     d.blockRead.assign((d.count + kBlockRecords - 1) / kBlockRecords, false);
     // The records the first read brought along need no read of their own.
     for (std::uint32_t b = 0; b < d.blockRead.size(); ++b) {
-        const std::uint64_t from = l.headerLength + static_cast<std::uint64_t>(b) * kBlockRecords * l.recordLength;
+        const std::uint64_t from =
+            l.headerLength + static_cast<std::uint64_t>(b) * kBlockRecords * l.recordLength;
         const std::uint32_t n = std::min(kBlockRecords, d.count - b * kBlockRecords);
         const std::uint64_t to = from + static_cast<std::uint64_t>(n) * l.recordLength;
         if (to > head.size())
             break;
         d.reserve(d.count);
-        std::copy(head.begin() + static_cast<std::ptrdiff_t>(from), head.begin() + static_cast<std::ptrdiff_t>(to),
+        std::copy(head.begin() + static_cast<std::ptrdiff_t>(from),
+                  head.begin() + static_cast<std::ptrdiff_t>(to),
                   d.records.get() + static_cast<std::size_t>(b) * kBlockRecords * l.recordLength);
         d.blockRead[b] = true;
     }
@@ -105,7 +112,8 @@ Status Table::Impl::load()
     return {};
 }
 
-Workspace::Workspace() : m_impl(std::make_unique<Impl>()) {}
+Workspace::Workspace() : m_impl(std::make_unique<Impl>())
+{}
 
 Workspace::~Workspace()
 {
@@ -199,8 +207,14 @@ Status Workspace::closeAll()
     return first;
 }
 
-void Workspace::setDeletedHidden(bool hidden) { m_impl->deletedHidden = hidden; }
-bool Workspace::deletedHidden() const { return m_impl->deletedHidden; }
+void Workspace::setDeletedHidden(bool hidden)
+{
+    m_impl->deletedHidden = hidden;
+}
+bool Workspace::deletedHidden() const
+{
+    return m_impl->deletedHidden;
+}
 
 Workspace& workspace()
 {

@@ -23,7 +23,7 @@ int& withFontAliases(int& argc)
     return argc;
 }
 
-}  // namespace
+} // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(withFontAliases(argc), argv)
 {
@@ -32,8 +32,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(withFontAliase
     // language, and so do the texts Qt draws for it: the boxes' buttons, the
     // edit fields' context menus.
     auto* translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qt"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
 }
 
@@ -78,4 +78,4 @@ std::uint64_t beepCount()
     return g_beeps.load();
 }
 
-}  // namespace kit
+} // namespace kit

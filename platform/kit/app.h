@@ -38,4 +38,4 @@ void beep();
 // on a test's X server, so tests count them.
 [[nodiscard]] std::uint64_t beepCount();
 
-}  // namespace kit
+} // namespace kit

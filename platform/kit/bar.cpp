@@ -18,7 +18,8 @@ TBtnBmp::TBtnBmp(const ButtonOptions& options, QSize size, QWidget* parent)
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(size);
-    setText(QString::fromUtf8(options.caption.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    setText(
+        QString::fromUtf8(options.caption.c_str()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     if (options.font != nullptr)
         setFont(options.font->qfont());
     if (!options.bitmap.empty()) {
@@ -38,7 +39,8 @@ TBtnBmp::TBtnBmp(const ButtonOptions& options, QSize size, QWidget* parent)
         setToolTip(QString::fromUtf8(options.tooltip.c_str()));
     setControlMessage(this, options.message);
     if (options.action)
-        connect(this, &QToolButton::clicked, this, [action = options.action] { runAction(action); });
+        connect(this, &QToolButton::clicked, this,
+                [action = options.action] { runAction(action); });
 }
 
 TBar::TBar(TWindow* window, int buttonWidth, int buttonHeight, bool threeD)
@@ -83,4 +85,4 @@ QSize TBar::sizeHint() const
     return QSize(m_nextLeft + kMargin, m_buttonSize.height() + 2 * kMargin);
 }
 
-}  // namespace kit
+} // namespace kit

@@ -18,11 +18,11 @@ class TWindow;
 struct ButtonOptions {
     std::string caption;
     const TFont* font = nullptr;
-    std::string bitmap;   // resource name, any case; empty for none
-    std::string message;  // shown in the status bar while the pointer is over it
-    std::string tooltip;  // shown after the pointer rests on it
+    std::string bitmap;  // resource name, any case; empty for none
+    std::string message; // shown in the status bar while the pointer is over it
+    std::string tooltip; // shown after the pointer rests on it
     std::function<void()> action;
-    bool group = false;   // starts a new group: a gap stands before it
+    bool group = false; // starts a new group: a gap stands before it
     std::string objectName;
 };
 // A flat button: its border shows only while the pointer is over it (or it is
@@ -52,8 +52,8 @@ public:
     [[nodiscard]] QSize buttonSize() const { return m_buttonSize; }
     [[nodiscard]] const std::vector<TBtnBmp*>& buttons() const { return m_buttons; }
 
-    static constexpr int kMargin = 2;    // around the buttons
-    static constexpr int kGroupGap = 8;  // before a button that starts a group
+    static constexpr int kMargin = 2;   // around the buttons
+    static constexpr int kGroupGap = 8; // before a button that starts a group
 
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -63,4 +63,4 @@ private:
     std::vector<TBtnBmp*> m_buttons;
 };
 
-}  // namespace kit
+} // namespace kit

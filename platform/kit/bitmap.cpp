@@ -40,4 +40,4 @@ void TBitmap::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, m_pixmap);
 }
 
-}  // namespace kit
+} // namespace kit

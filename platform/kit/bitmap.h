@@ -37,4 +37,4 @@ private:
     QPixmap m_pixmap;
 };
 
-}  // namespace kit
+} // namespace kit

@@ -20,12 +20,9 @@ namespace {
 Qt::Alignment qtAlign(Align align)
 {
     switch (align) {
-    case Align::Right:
-        return Qt::AlignRight;
-    case Align::Centre:
-        return Qt::AlignHCenter;
-    case Align::Left:
-        break;
+    case Align::Right: return Qt::AlignRight;
+    case Align::Centre: return Qt::AlignHCenter;
+    case Align::Left: break;
     }
     return Qt::AlignLeft;
 }
@@ -219,8 +216,8 @@ void TBrowse::moveRows(int rows)
             goBottom();
         return;
     }
-    const std::uint32_t room = rows > 0 ? (current >= t->keyCount() ? 0 : t->keyCount() - current)
-                                        : current - 1;
+    const std::uint32_t room =
+        rows > 0 ? (current >= t->keyCount() ? 0 : t->keyCount() - current) : current - 1;
     const int delta = int(std::min<std::uint32_t>(std::uint32_t(std::abs(rows)), room));
     if (delta == 0)
         return;
@@ -279,35 +276,23 @@ void TBrowse::syncScrollBar()
 void TBrowse::onScrollAction(int action)
 {
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd:
-        goDown();
-        break;
-    case QAbstractSlider::SliderSingleStepSub:
-        goUp();
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        pageDown();
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        pageUp();
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        goTop();
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        goBottom();
-        break;
+    case QAbstractSlider::SliderSingleStepAdd: goDown(); break;
+    case QAbstractSlider::SliderSingleStepSub: goUp(); break;
+    case QAbstractSlider::SliderPageStepAdd: pageDown(); break;
+    case QAbstractSlider::SliderPageStepSub: pageUp(); break;
+    case QAbstractSlider::SliderToMinimum: goTop(); break;
+    case QAbstractSlider::SliderToMaximum: goBottom(); break;
     case QAbstractSlider::SliderMove:
         if (dbf::Table* t = table(); t && t->keyCount() > 0) {
-            const int place = std::clamp(verticalScrollBar()->sliderPosition(), 1, int(t->keyCount()));
+            const int place =
+                std::clamp(verticalScrollBar()->sliderPosition(), 1, int(t->keyCount()));
             (void)t->goTop();
             (void)t->skip(place - 1);
             m_rowPos = std::min(m_rowPos, place - 1);
             moved();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -371,7 +356,8 @@ void TBrowse::paintEvent(QPaintEvent*)
         if (current == 0) {
             (void)t->goTop();
         } else {
-            const std::uint32_t back = std::min<std::uint32_t>(std::uint32_t(m_rowPos), current - 1);
+            const std::uint32_t back =
+                std::min<std::uint32_t>(std::uint32_t(m_rowPos), current - 1);
             if (back > 0)
                 (void)t->skip(-long(back));
             firstPlace = current - back;
@@ -422,27 +408,13 @@ void TBrowse::paintEvent(QPaintEvent*)
 void TBrowse::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Up:
-        goUp();
-        break;
-    case Qt::Key_Down:
-        goDown();
-        break;
-    case Qt::Key_PageUp:
-        pageUp();
-        break;
-    case Qt::Key_PageDown:
-        pageDown();
-        break;
-    case Qt::Key_Home:
-        goTop();
-        break;
-    case Qt::Key_End:
-        goBottom();
-        break;
-    default:
-        event->ignore();
-        return;
+    case Qt::Key_Up: goUp(); break;
+    case Qt::Key_Down: goDown(); break;
+    case Qt::Key_PageUp: pageUp(); break;
+    case Qt::Key_PageDown: pageDown(); break;
+    case Qt::Key_Home: goTop(); break;
+    case Qt::Key_End: goBottom(); break;
+    default: event->ignore(); return;
     }
     event->accept();
 }

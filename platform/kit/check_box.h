@@ -17,8 +17,8 @@ namespace kit {
 class TCheckBox : public QCheckBox, public TControl {
     Q_OBJECT
 public:
-    TCheckBox(TDialog* dialog, std::string_view objectName, int row, int col, int width,
-              int height, const std::string& captionOem, Binding<bool> value,
+    TCheckBox(TDialog* dialog, std::string_view objectName, int row, int col, int width, int height,
+              const std::string& captionOem, Binding<bool> value,
               std::function<void()> onClick = {});
 
     void setOnClick(std::function<void()> onClick) { m_onClick = std::move(onClick); }

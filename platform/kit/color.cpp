@@ -36,4 +36,4 @@ COLORREF GetSysColor(int index)
     return toColorRef(sysColor(index));
 }
 
-}  // namespace kit
+} // namespace kit

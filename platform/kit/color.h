@@ -46,4 +46,4 @@ inline constexpr COLORREF kMaroon = 128;
 [[nodiscard]] QColor sysColor(int index);
 [[nodiscard]] COLORREF GetSysColor(int index);
 
-}  // namespace kit
+} // namespace kit

@@ -3,8 +3,8 @@
 #include "platform/kit/dialog.h"
 #include <QAbstractItemView>
 #include <QProxyStyle>
-#include <QWheelEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
 

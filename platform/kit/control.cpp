@@ -75,7 +75,8 @@ void TControl::setColors(COLORREF text, COLORREF background)
     }
     if (background != kNoColor) {
         const QColor c = toQColor(background);
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             palette.setColor(group, QPalette::Window, c);
             palette.setColor(group, QPalette::Base, c);
             palette.setColor(group, QPalette::Button, c);

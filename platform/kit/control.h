@@ -19,7 +19,10 @@ inline constexpr COLORREF kNoColor = 0xFFFFFFFFu;
 // Positions and sizes of dialog controls are control units: 1 unit = 2 pixels,
 // counted from the top-left corner of the dialog's client area.
 inline constexpr int kPixelsPerUnit = 2;
-[[nodiscard]] constexpr int unitsToPixels(int units) { return units * kPixelsPerUnit; }
+[[nodiscard]] constexpr int unitsToPixels(int units)
+{
+    return units * kPixelsPerUnit;
+}
 
 // A two-way link to the variable a control edits. Made from a variable (the
 // variable must outlive the control) or from a getter and a setter.
@@ -30,12 +33,10 @@ public:
     Binding(T& variable) // NOLINT: implicit, so callers pass the variable itself
         : m_get([&variable] { return variable; }),
           m_set([&variable](const T& value) { variable = value; })
-    {
-    }
+    {}
     Binding(std::function<T()> get, std::function<void(const T&)> set)
         : m_get(std::move(get)), m_set(std::move(set))
-    {
-    }
+    {}
 
     [[nodiscard]] explicit operator bool() const { return bool(m_get); }
     [[nodiscard]] T get() const { return m_get ? m_get() : T{}; }

@@ -39,18 +39,17 @@ bool isModifierKey(int key)
     case Qt::Key_Super_R:
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
+    case Qt::Key_ScrollLock: return true;
+    default: return false;
     }
 }
 
 } // namespace
 
-TDialog::TDialog(int top, int left, int bottom, int right, const std::string& title,
-                 QWidget* owner, const TFont* font, DialogStyle style, std::string_view objectName)
-    : QDialog(owner), m_rect(QPoint(left, top), QSize(std::max(0, right - left), std::max(0, bottom - top))),
+TDialog::TDialog(int top, int left, int bottom, int right, const std::string& title, QWidget* owner,
+                 const TFont* font, DialogStyle style, std::string_view objectName)
+    : QDialog(owner),
+      m_rect(QPoint(left, top), QSize(std::max(0, right - left), std::max(0, bottom - top))),
       m_font(font)
 {
     setObjectName(QString::fromUtf8(objectName.data(), qsizetype(objectName.size())));
@@ -108,10 +107,12 @@ TDialog::~TDialog()
 void TDialog::activate(Placement placement)
 {
     if (placement == Placement::Centred) {
-        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        QScreen* screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect whole = screen->geometry();
-            move(whole.x() + (whole.width() - width()) / 2, whole.y() + (whole.height() - height()) / 2);
+            move(whole.x() + (whole.width() - width()) / 2,
+                 whole.y() + (whole.height() - height()) / 2);
         }
     } else {
         move(m_rect.topLeft());
@@ -390,7 +391,8 @@ void TDialog::paintEvent(QPaintEvent* event)
         m_initDone = true;
         // Not inside the paint: the action may run for long and let the
         // window messages run, which would paint again.
-        QMetaObject::invokeMethod(this, [this] { runInit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { runInit(); }, Qt::QueuedConnection);
     }
 }
 

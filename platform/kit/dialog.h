@@ -130,8 +130,8 @@ private:
     const TFont* m_font = nullptr;
     std::vector<TControl*> m_controls;
     TControl* m_current = nullptr;
-    TControl* m_leftByRule = nullptr;   // the control whose leaving already wrote back
-    TControl* m_redirect = nullptr;     // focus asked for during a validation
+    TControl* m_leftByRule = nullptr; // the control whose leaving already wrote back
+    TControl* m_redirect = nullptr;   // focus asked for during a validation
     bool m_validating = false;
     bool m_applyingWhens = false;
     bool m_shownOnce = false;

@@ -26,7 +26,8 @@ EditBuffer::EditBuffer(std::string_view picture, const GetValue& value, DateRule
 
 bool EditBuffer::isEditable(int place) const
 {
-    return place >= 0 && std::size_t(place) < m_mask.size() && Picture::isPlace(m_mask[std::size_t(place)]);
+    return place >= 0 && std::size_t(place) < m_mask.size() &&
+           Picture::isPlace(m_mask[std::size_t(place)]);
 }
 
 void EditBuffer::load(const GetValue& value)
@@ -110,9 +111,10 @@ std::string EditBuffer::numberText(double value) const
         // The largest double has 309 integer digits; a mask has far fewer
         // decimals than the rest of the room.
         std::array<char, 1024> buffer{};
-        const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
-                                           std::chars_format::fixed, decimals);
-        const std::string digits(buffer.data(), written.ec == std::errc{} ? written.ptr : buffer.data());
+        const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                           std::fabs(value), std::chars_format::fixed, decimals);
+        const std::string digits(buffer.data(),
+                                 written.ec == std::errc{} ? written.ptr : buffer.data());
         const std::size_t point = digits.find('.');
         integerDigits = digits.substr(0, point);
         if (point != std::string::npos)
@@ -135,7 +137,8 @@ std::string EditBuffer::numberText(double value) const
     }
 
     for (std::size_t i = 0; i < integerDigits.size(); ++i)
-        text[std::size_t(integerPlaces[integerPlaces.size() - integerDigits.size() + i])] = integerDigits[i];
+        text[std::size_t(integerPlaces[integerPlaces.size() - integerDigits.size() + i])] =
+            integerDigits[i];
     for (std::size_t i = 0; i < decimalDigits.size() && i < decimalPlaces.size(); ++i)
         text[std::size_t(decimalPlaces[i])] = decimalDigits[i];
     // Separators of the integer part show only between digits.
@@ -171,9 +174,15 @@ double EditBuffer::numberValue() const
     return negative ? -value : value;
 }
 
-int EditBuffer::firstEditable() const { return nextEditable(-1); }
+int EditBuffer::firstEditable() const
+{
+    return nextEditable(-1);
+}
 
-int EditBuffer::lastEditable() const { return previousEditable(size()); }
+int EditBuffer::lastEditable() const
+{
+    return previousEditable(size());
+}
 
 int EditBuffer::nextEditable(int after) const
 {
@@ -382,8 +391,7 @@ GetValue EditBuffer::value() const
             text += loaded.substr(text.size());
         return text;
     }
-    case ValueType::Number:
-        return numberValue();
+    case ValueType::Number: return numberValue();
     case ValueType::Date:
         if (const std::optional<dbf::Date> date = textToDate(m_text, m_rules))
             return *date;

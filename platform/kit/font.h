@@ -50,4 +50,4 @@ private:
 // before the QApplication exists.
 void installFontAliases();
 
-}  // namespace kit
+} // namespace kit

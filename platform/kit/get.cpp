@@ -82,12 +82,9 @@ bool isExtendedKey(const QKeyEvent& event)
     case Qt::Key_Insert:
     case Qt::Key_Delete:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    case Qt::Key_Enter:
-        return true; // the keypad's Enter
-    default:
-        return false;
+    case Qt::Key_PageDown: return true;
+    case Qt::Key_Enter: return true; // the keypad's Enter
+    default: return false;
     }
 }
 
@@ -104,17 +101,14 @@ GetBinding::GetBinding(std::string& variable)
           if (const auto* text = std::get_if<std::string>(&v))
               variable = win::cp1252ToUtf8(*text);
       })
-{
-}
+{}
 
 GetBinding::GetBinding(double& variable)
-    : m_get([&variable] { return GetValue(variable); }),
-      m_set([&variable](const GetValue& v) {
+    : m_get([&variable] { return GetValue(variable); }), m_set([&variable](const GetValue& v) {
           if (const auto* number = std::get_if<double>(&v))
               variable = *number;
       })
-{
-}
+{}
 
 GetBinding::GetBinding(int& variable)
     : m_get([&variable] { return GetValue(double(variable)); }),
@@ -122,8 +116,7 @@ GetBinding::GetBinding(int& variable)
           if (const auto* number = std::get_if<double>(&v))
               variable = int(std::lround(*number));
       })
-{
-}
+{}
 
 GetBinding::GetBinding(long& variable)
     : m_get([&variable] { return GetValue(double(variable)); }),
@@ -131,22 +124,18 @@ GetBinding::GetBinding(long& variable)
           if (const auto* number = std::get_if<double>(&v))
               variable = std::lround(*number);
       })
-{
-}
+{}
 
 GetBinding::GetBinding(dbf::Date& variable)
-    : m_get([&variable] { return GetValue(variable); }),
-      m_set([&variable](const GetValue& v) {
+    : m_get([&variable] { return GetValue(variable); }), m_set([&variable](const GetValue& v) {
           if (const auto* date = std::get_if<dbf::Date>(&v))
               variable = *date;
       })
-{
-}
+{}
 
 GetBinding::GetBinding(std::function<GetValue()> get, std::function<void(const GetValue&)> set)
     : m_get(std::move(get)), m_set(std::move(set))
-{
-}
+{}
 
 GetValue GetBinding::get() const
 {
@@ -196,26 +185,15 @@ TGet::TGet(const GetOptions& o)
     : QLineEdit(nullptr),
       TControl(o.oWnd, this, o.objectName, toUnits(o.nRow, o.lPixel, kTextRowPixels),
                toUnits(o.nCol, o.lPixel, kTextColPixels), o.nWidth, o.nHeight),
-      m_binding(o.bSetGet),
-      m_buffer(o.cPicture, m_binding.get(), dateRules()),
-      m_picture(o.cPicture),
-      m_readOnly(o.lReadOnly),
-      m_password(o.lPassword),
-      m_center(o.lCenter),
-      m_right(o.lRight),
-      m_noBorder(o.lNoBorder),
-      m_design(o.lDesign),
-      m_helpId(o.nHelpId),
-      m_change(o.bChange),
-      m_up(o.bUp),
-      m_down(o.bDown),
-      m_min(o.bMin),
-      m_max(o.bMax)
+      m_binding(o.bSetGet), m_buffer(o.cPicture, m_binding.get(), dateRules()),
+      m_picture(o.cPicture), m_readOnly(o.lReadOnly), m_password(o.lPassword), m_center(o.lCenter),
+      m_right(o.lRight), m_noBorder(o.lNoBorder), m_design(o.lDesign), m_helpId(o.nHelpId),
+      m_change(o.bChange), m_up(o.bUp), m_down(o.bDown), m_min(o.bMin), m_max(o.bMax)
 {
     if (o.oFont)
         TControl::setFont(*o.oFont);
     setFrame(!o.lNoBorder);
-    setAlignment(o.lRight ? Qt::AlignRight | Qt::AlignVCenter
+    setAlignment(o.lRight    ? Qt::AlignRight | Qt::AlignVCenter
                  : o.lCenter ? Qt::AlignHCenter | Qt::AlignVCenter
                              : Qt::AlignLeft | Qt::AlignVCenter);
     if (o.lPassword)
@@ -243,9 +221,11 @@ TGet::TGet(const GetOptions& o)
         m_spinner->setRange(-1, 1);
         m_spinner->setValue(0);
         connect(m_spinner, &QScrollBar::actionTriggered, this, [this](int action) {
-            if (action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub)
+            if (action == QAbstractSlider::SliderSingleStepSub ||
+                action == QAbstractSlider::SliderPageStepSub)
                 step(+1);
-            else if (action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd)
+            else if (action == QAbstractSlider::SliderSingleStepAdd ||
+                     action == QAbstractSlider::SliderPageStepAdd)
                 step(-1);
         });
         // The bar only reports steps; its own position always returns to the middle.
@@ -483,23 +463,13 @@ void TGet::keyPressEvent(QKeyEvent* event)
     // The characters the key types, as a Windows edit control gets them.
     switch (event->key()) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        KeyChar(VK_TAB, flags);
-        return;
+    case Qt::Key_Backtab: KeyChar(VK_TAB, flags); return;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        KeyChar(VK_RETURN, flags);
-        return;
-    case Qt::Key_Escape:
-        KeyChar(VK_ESCAPE, flags);
-        return;
-    case Qt::Key_Backspace:
-        KeyChar(VK_BACK, flags);
-        return;
-    case Qt::Key_Delete:
-        return;
-    default:
-        break;
+    case Qt::Key_Enter: KeyChar(VK_RETURN, flags); return;
+    case Qt::Key_Escape: KeyChar(VK_ESCAPE, flags); return;
+    case Qt::Key_Backspace: KeyChar(VK_BACK, flags); return;
+    case Qt::Key_Delete: return;
+    default: break;
     }
     typeCharacters(event->text(), flags);
 }
@@ -617,21 +587,11 @@ long TGet::KeyDown(int nKey, long /*nFlags*/)
         if (dialog())
             dialog()->goNextCtrl();
         return 0;
-    case VK_LEFT:
-        m_buffer.left();
-        break;
-    case VK_RIGHT:
-        m_buffer.right();
-        break;
-    case VK_HOME:
-        m_buffer.home();
-        break;
-    case VK_END:
-        m_buffer.end();
-        break;
-    case VK_INSERT:
-        toggleInsertMode();
-        return 0;
+    case VK_LEFT: m_buffer.left(); break;
+    case VK_RIGHT: m_buffer.right(); break;
+    case VK_HOME: m_buffer.home(); break;
+    case VK_END: m_buffer.end(); break;
+    case VK_INSERT: toggleInsertMode(); return 0;
     case VK_DELETE:
         if (m_readOnly)
             return 0;
@@ -648,8 +608,7 @@ long TGet::KeyDown(int nKey, long /*nFlags*/)
         else
             m_buffer.backspace();
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     deselect();
     updateDisplay();

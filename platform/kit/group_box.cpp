@@ -18,8 +18,7 @@ TGroupBox::TGroupBox(TDialog* dialog, std::string_view objectName, int top, int 
                      int right, const std::string& caption)
     : QGroupBox(QString::fromStdString(caption), dialog),
       TControl(dialog, this, objectName, top, left, right - left, bottom - top)
-{
-}
+{}
 
 int TGroupBox::frameTop() const
 {

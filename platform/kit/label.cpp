@@ -67,9 +67,8 @@ void TLabel::widenToText()
 {
     // Advances are fractions of a pixel: the line needs the whole pixel its
     // last glyph reaches into, or it wraps.
-    const int needed =
-        int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QLabel::text())))
-        + 2 * frameWidth() + 2 * margin();
+    const int needed = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QLabel::text()))) +
+                       2 * frameWidth() + 2 * margin();
     if (needed > width())
         resize(needed, height());
 }

@@ -85,4 +85,4 @@ TMenuPopup* TMenu::addPopup(const std::string& caption, const std::string& objec
     return popup;
 }
 
-}  // namespace kit
+} // namespace kit

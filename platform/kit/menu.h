@@ -44,4 +44,4 @@ private:
 // The text Qt needs to show caption as given ("&" doubled).
 [[nodiscard]] QString menuText(const std::string& caption);
 
-}  // namespace kit
+} // namespace kit

@@ -1,7 +1,7 @@
 #include "platform/kit/meter.h"
 
-#include "platform/kit/dialog.h"
 #include "platform/kit/color.h"
+#include "platform/kit/dialog.h"
 
 #include <QPainter>
 
@@ -14,8 +14,7 @@ TMeter::TMeter(TDialog* dialog, std::string_view objectName, int row, int col, i
                int height, double total)
     : QWidget(dialog), TControl(dialog, this, objectName, row, col, width, height), m_total(total),
       m_pane(GetSysColor(COLOR_BTNFACE))
-{
-}
+{}
 
 void TMeter::setTotal(double total)
 {

@@ -74,9 +74,7 @@ public:
                 }
                 break;
             case QEvent::Leave:
-            case QEvent::Hide:
-                leave();
-                break;
+            case QEvent::Hide: leave(); break;
             default: break;
             }
         }
@@ -108,7 +106,7 @@ private:
     bool m_showing = false;
 };
 
-}  // namespace
+} // namespace
 
 void setControlMessage(QWidget* control, const std::string& message)
 {
@@ -134,9 +132,9 @@ TMsgItem::TMsgItem(const MsgItemOptions& options, QWidget* parent)
     if (m_action)
         setCursor(Qt::PointingHandCursor);
     const QPalette own = parent->palette();
-    setColors(this,
-              options.textColor ? toQColor(*options.textColor) : own.color(QPalette::WindowText),
-              options.backgroundColor ? toQColor(*options.backgroundColor) : own.color(QPalette::Window));
+    setColors(
+        this, options.textColor ? toQColor(*options.textColor) : own.color(QPalette::WindowText),
+        options.backgroundColor ? toQColor(*options.backgroundColor) : own.color(QPalette::Window));
 }
 
 void TMsgItem::setItemText(const std::string& text)
@@ -147,8 +145,8 @@ void TMsgItem::setItemText(const std::string& text)
 void TMsgItem::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && m_action)
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        m_action)
         runAction(m_action);
 }
 
@@ -164,7 +162,7 @@ TKeyIndicator::TKeyIndicator(Key key, QWidget* parent)
     if (key == Key::Ins)
         connect(&settingsNotifier(), &SettingsNotifier::insertModeChanged, this,
                 [this](bool on) { showState(on); });
-    m_on = !keyLockOn(key);  // so the first showState paints
+    m_on = !keyLockOn(key); // so the first showState paints
     refresh();
 }
 
@@ -299,4 +297,4 @@ void setKeyLock(TKeyIndicator::Key key, bool on)
         x11::setLock(x11::Lock::Caps, on);
 }
 
-}  // namespace kit
+} // namespace kit

@@ -28,9 +28,9 @@ class TWindow;
 struct MsgItemOptions {
     int width = 0;
     std::string text;
-    std::optional<COLORREF> textColor;        // default: the bar's
-    std::optional<COLORREF> backgroundColor;  // default: the bar's
-    std::function<void()> action;             // on a left click; runs through runAction
+    std::optional<COLORREF> textColor;       // default: the bar's
+    std::optional<COLORREF> backgroundColor; // default: the bar's
+    std::function<void()> action;            // on a left click; runs through runAction
     std::string objectName;
 };
 class TMsgItem : public QLabel {
@@ -113,4 +113,4 @@ void setControlMessage(QWidget* control, const std::string& message);
 [[nodiscard]] bool keyLockOn(TKeyIndicator::Key key);
 void setKeyLock(TKeyIndicator::Key key, bool on);
 
-}  // namespace kit
+} // namespace kit

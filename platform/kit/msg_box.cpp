@@ -38,8 +38,8 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const std::string& t
         return escapeButton;
     }
     const QPointer<QWidget> owner = ownerWindow();
-    QMessageBox box(icon, boxTitle, QString::fromUtf8(text.data(), qsizetype(text.size())),
-                    buttons, owner);
+    QMessageBox box(icon, boxTitle, QString::fromUtf8(text.data(), qsizetype(text.size())), buttons,
+                    owner);
     box.setObjectName(QString::fromLatin1(objectName));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
@@ -52,12 +52,12 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const std::string& t
     return QMessageBox::StandardButton(answer);
 }
 
-}  // namespace
+} // namespace
 
 void MSGINFO(const std::string& text, const std::string& title)
 {
-    showBox(QMessageBox::Information, text, title, "Information", QMessageBox::Ok,
-            QMessageBox::Ok, QMessageBox::Ok, "msginfo_box");
+    showBox(QMessageBox::Information, text, title, "Information", QMessageBox::Ok, QMessageBox::Ok,
+            QMessageBox::Ok, "msginfo_box");
 }
 
 void MSGSTOP(const std::string& text, const std::string& title)
@@ -70,8 +70,7 @@ bool MSGNOYES(const std::string& text, const std::string& title)
 {
     return showBox(QMessageBox::Question, text, title, "Question",
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No,
-                   "msgnoyes_box")
-           == QMessageBox::Yes;
+                   "msgnoyes_box") == QMessageBox::Yes;
 }
 
-}  // namespace kit
+} // namespace kit

@@ -18,4 +18,4 @@ void MSGSTOP(const std::string& text, const std::string& title = {});
 // title "Question". True when the operator answers Yes.
 [[nodiscard]] bool MSGNOYES(const std::string& text, const std::string& title = {});
 
-}  // namespace kit
+} // namespace kit

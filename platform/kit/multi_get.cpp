@@ -113,7 +113,8 @@ void TMultiGet::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int key = event->key();
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     bool typed = key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter ||
                  key == Qt::Key_Delete;
     if (!typed && !(mods & (Qt::ControlModifier | Qt::MetaModifier))) {

@@ -24,8 +24,8 @@ namespace kit {
 class TMultiGet : public QPlainTextEdit, public TControl {
     Q_OBJECT
 public:
-    TMultiGet(TDialog* dialog, std::string_view objectName, int row, int col, int width,
-              int height, Binding<std::string> value);
+    TMultiGet(TDialog* dialog, std::string_view objectName, int row, int col, int width, int height,
+              Binding<std::string> value);
 
     using ChangeHandler = std::function<bool(TMultiGet&)>;
     void setOnChange(ChangeHandler handler) { m_onChange = std::move(handler); }

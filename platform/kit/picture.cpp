@@ -7,7 +7,8 @@ Picture::Picture(std::string_view text) : m_text(text)
     if (!text.empty() && text.front() == '@') {
         // The functions run to the first blank; the template follows it.
         const std::size_t blank = text.find(' ');
-        const std::string_view functions = text.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
+        const std::string_view functions =
+            text.substr(1, blank == std::string_view::npos ? std::string_view::npos : blank - 1);
         for (char c : functions)
             m_functions += upperAscii(c);
         if (blank != std::string_view::npos)
@@ -38,13 +39,10 @@ std::optional<char> Picture::accept(char maskChar, char c) const
         if (!isDigit(c))
             return std::nullopt;
         return c;
-    case '!':
-        return upperAscii(c);
+    case '!': return upperAscii(c);
     case 'X':
-    case 'x':
-        return upperAll() ? upperAscii(c) : c;
-    default:
-        return std::nullopt;
+    case 'x': return upperAll() ? upperAscii(c) : c;
+    default: return std::nullopt;
     }
 }
 
@@ -53,11 +51,17 @@ char upperAscii(char c)
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 namespace {
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool isDateLetter(char c)
 {

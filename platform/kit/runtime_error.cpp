@@ -18,9 +18,9 @@ std::string errorLogEntry(const std::string& description, const std::string& dat
 void reportRuntimeError(const std::string& description) noexcept
 {
     try {
-        const std::string when =
-            QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
-                .toStdString();
+        const std::string when = QDateTime::currentDateTime()
+                                     .toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
+                                     .toStdString();
         {
             std::ofstream log(kErrorLogName, std::ios::app | std::ios::binary);
             if (log)
@@ -49,4 +49,4 @@ bool runAction(const std::function<void()>& action) noexcept
     return false;
 }
 
-}  // namespace kit
+} // namespace kit

@@ -27,4 +27,4 @@ void reportRuntimeError(const std::string& description) noexcept;
 [[nodiscard]] std::string errorLogEntry(const std::string& description,
                                         const std::string& dateTime);
 
-}  // namespace kit
+} // namespace kit

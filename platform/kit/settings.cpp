@@ -16,13 +16,25 @@ Settings& state()
     return settings;
 }
 
-}  // namespace
+} // namespace
 
-bool confirm() { return state().confirm; }
-void setConfirm(bool on) { state().confirm = on; }
+bool confirm()
+{
+    return state().confirm;
+}
+void setConfirm(bool on)
+{
+    state().confirm = on;
+}
 
-const std::string& dateFormat() { return state().dateFormat; }
-void setDateFormat(const std::string& format) { state().dateFormat = format; }
+const std::string& dateFormat()
+{
+    return state().dateFormat;
+}
+void setDateFormat(const std::string& format)
+{
+    state().dateFormat = format;
+}
 
 bool century()
 {
@@ -33,8 +45,14 @@ bool century()
     return lower.find("yyyy") != std::string::npos;
 }
 
-int epoch() { return state().epoch; }
-void setEpoch(int year) { state().epoch = year; }
+int epoch()
+{
+    return state().epoch;
+}
+void setEpoch(int year)
+{
+    state().epoch = year;
+}
 
 int yearFromTwoDigits(int twoDigits)
 {
@@ -46,7 +64,10 @@ int yearFromTwoDigits(int twoDigits)
     return year;
 }
 
-bool insertMode() { return state().insertMode; }
+bool insertMode()
+{
+    return state().insertMode;
+}
 
 void setInsertMode(bool on)
 {
@@ -56,7 +77,10 @@ void setInsertMode(bool on)
     emit settingsNotifier().insertModeChanged(on);
 }
 
-void toggleInsertMode() { setInsertMode(!state().insertMode); }
+void toggleInsertMode()
+{
+    setInsertMode(!state().insertMode);
+}
 
 SettingsNotifier& settingsNotifier()
 {
@@ -64,4 +88,4 @@ SettingsNotifier& settingsNotifier()
     return notifier;
 }
 
-}  // namespace kit
+} // namespace kit

@@ -41,4 +41,4 @@ signals:
 };
 [[nodiscard]] SettingsNotifier& settingsNotifier();
 
-}  // namespace kit
+} // namespace kit

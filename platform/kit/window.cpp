@@ -66,10 +66,10 @@ TWindow::TWindow(const WindowOptions& options) : m_style(options.style)
     setCentralWidget(body);
 
     QPalette palette = m_client->palette();
-    palette.setColor(QPalette::WindowText, options.textColor ? toQColor(*options.textColor)
-                                                          : sysColor(COLOR_WINDOWTEXT));
+    palette.setColor(QPalette::WindowText,
+                     options.textColor ? toQColor(*options.textColor) : sysColor(COLOR_WINDOWTEXT));
     palette.setColor(QPalette::Window, options.backgroundColor ? toQColor(*options.backgroundColor)
-                                                            : sysColor(COLOR_WINDOW));
+                                                               : sysColor(COLOR_WINDOW));
     m_client->setPalette(palette);
     m_client->setAutoFillBackground(true);
     m_client->installEventFilter(this);
@@ -89,7 +89,8 @@ TWindow::TWindow(const WindowOptions& options) : m_style(options.style)
     altF4->setContext(Qt::WindowShortcut);
     connect(altF4, &QShortcut::activated, this, &TWindow::end);
 
-    setGeometry(options.left, options.top, options.right - options.left, options.bottom - options.top);
+    setGeometry(options.left, options.top, options.right - options.left,
+                options.bottom - options.top);
 }
 
 TWindow::~TWindow() = default;
@@ -230,4 +231,4 @@ void TWindow::closeEvent(QCloseEvent* event)
         emit closed();
 }
 
-}  // namespace kit
+} // namespace kit

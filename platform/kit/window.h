@@ -44,10 +44,10 @@ struct WindowOptions {
     int right = 0;
     std::string title;
     std::uint32_t style = WS_OVERLAPPEDWINDOW;
-    std::optional<COLORREF> textColor;        // default: the window text colour
-    std::optional<COLORREF> backgroundColor;  // default: the window colour
-    std::string icon;                         // resources ":/lumora/icons/<name>_<size>.png"
-    TMenu* menu = nullptr;                    // taken over by the window
+    std::optional<COLORREF> textColor;       // default: the window text colour
+    std::optional<COLORREF> backgroundColor; // default: the window colour
+    std::string icon;                        // resources ":/lumora/icons/<name>_<size>.png"
+    TMenu* menu = nullptr;                   // taken over by the window
 };
 class TWindow : public QMainWindow {
     Q_OBJECT
@@ -113,8 +113,8 @@ private:
     TBar* m_bar = nullptr;
     TMsgBar* m_msgBar = nullptr;
     std::uint32_t m_style = WS_OVERLAPPEDWINDOW;
-    QRect m_restored;  // kept by the kit where it maximised the window itself
+    QRect m_restored; // kept by the kit where it maximised the window itself
     ClientPainting m_clientPainting;
 };
 
-}  // namespace kit
+} // namespace kit

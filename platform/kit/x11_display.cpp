@@ -26,7 +26,7 @@ unsigned int lockMask(Display* display, Lock lock)
     return lock == Lock::Caps ? LockMask : XkbKeysymToModifiers(display, XK_Num_Lock);
 }
 
-}  // namespace
+} // namespace
 
 bool lockOn(Lock lock)
 {
@@ -58,7 +58,7 @@ bool windowManagerRuns()
 {
     Display* display = qtDisplay();
     if (display == nullptr)
-        return true;  // not X11: the platform maximises
+        return true; // not X11: the platform maximises
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type = 0;
     int format = 0;
@@ -73,4 +73,4 @@ bool windowManagerRuns()
     return found;
 }
 
-}  // namespace kit::x11
+} // namespace kit::x11

@@ -15,4 +15,4 @@ void setLock(Lock lock, bool on);
 // serves the screen; without one nobody maximises a window but the kit.
 [[nodiscard]] bool windowManagerRuns();
 
-}  // namespace kit::x11
+} // namespace kit::x11

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -49,7 +49,8 @@ bool finishConnect(int fd, std::chrono::steady_clock::time_point deadline)
     p.fd = fd;
     p.events = POLLOUT;
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
@@ -76,7 +77,8 @@ bool setSendTimeout(int fd, std::chrono::milliseconds limit)
 
 } // namespace
 
-void startup() {}
+void startup()
+{}
 
 void TcpConnection::setConnectLimitForTests(std::chrono::milliseconds limit)
 {
@@ -90,8 +92,7 @@ TcpConnection::~TcpConnection()
 
 TcpConnection::TcpConnection(TcpConnection&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error), m_count(other.m_count)
-{
-}
+{}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept
 {
@@ -113,8 +114,8 @@ TcpConnection TcpConnection::connectTo(std::string_view address, int port)
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     const std::string text(address);
-    if (port <= 0 || port > 65535 || address.find('\0') != std::string_view::npos
-        || ::inet_pton(AF_INET, text.c_str(), &peer.sin_addr) != 1) {
+    if (port <= 0 || port > 65535 || address.find('\0') != std::string_view::npos ||
+        ::inet_pton(AF_INET, text.c_str(), &peer.sin_addr) != 1) {
         c.m_error = EINVAL;
         return c;
     }
@@ -126,8 +127,8 @@ TcpConnection TcpConnection::connectTo(std::string_view address, int port)
         return c;
     }
     const int on = 1;
-    if (::setsockopt(c.m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0
-        || !setSendTimeout(c.m_fd, connectLimit())) {
+    if (::setsockopt(c.m_fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) != 0 ||
+        !setSendTimeout(c.m_fd, connectLimit())) {
         c.m_error = errno;
         c.close();
         return c;
@@ -138,8 +139,9 @@ TcpConnection TcpConnection::connectTo(std::string_view address, int port)
     // have no time-out again. A connect a signal interrupted goes on in the
     // system, and is waited for until the same deadline.
     const auto deadline = std::chrono::steady_clock::now() + connectLimit();
-    const bool connected = ::connect(c.m_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0
-                           || (errno == EINTR && finishConnect(c.m_fd, deadline));
+    const bool connected =
+        ::connect(c.m_fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == 0 ||
+        (errno == EINTR && finishConnect(c.m_fd, deadline));
     if (!connected || !setSendTimeout(c.m_fd, std::chrono::milliseconds(0))) {
         c.m_error = kConnectFailed;
         // The socket never carried a connection: no shutdown to make.

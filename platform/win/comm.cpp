@@ -84,7 +84,8 @@ BOOL failErrno(int err)
     return FALSE;
 }
 
-void waitUntil(Clock::time_point deadline, bool limited, int fd, short events, int* pollResult, short* revents)
+void waitUntil(Clock::time_point deadline, bool limited, int fd, short events, int* pollResult,
+               short* revents)
 {
     int timeout = -1;
     if (limited) {
@@ -111,7 +112,8 @@ void drainBounded(int fd)
         const DCB line = dcbFromTermios(t);
         baud = line.BaudRate;
         // Start bit, data, parity, stop bits (one and a half counted as two).
-        bits = 1 + line.ByteSize + (line.Parity != NOPARITY ? 1 : 0) + (line.StopBits == ONESTOPBIT ? 1 : 2);
+        bits = 1 + line.ByteSize + (line.Parity != NOPARITY ? 1 : 0) +
+               (line.StopBits == ONESTOPBIT ? 1 : 2);
     }
     if (baud == 0)
         baud = 50;
@@ -148,8 +150,9 @@ std::string_view takeLine(std::string_view& rest)
 // The digit of "COM1" ... "COM9" in any case, or 0 for a text that is no port.
 char portDigit(std::string_view name)
 {
-    if (name.size() != 4 || (name[0] != 'C' && name[0] != 'c') || (name[1] != 'O' && name[1] != 'o') ||
-        (name[2] != 'M' && name[2] != 'm') || name[3] < '1' || name[3] > '9')
+    if (name.size() != 4 || (name[0] != 'C' && name[0] != 'c') ||
+        (name[1] != 'O' && name[1] != 'o') || (name[2] != 'M' && name[2] != 'm') || name[3] < '1' ||
+        name[3] > '9')
         return 0;
     return name[3];
 }
@@ -179,7 +182,7 @@ std::string smallFileText(const std::string& path)
     if (fd < 0)
         return {};
     std::string text;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         char buffer[4096];
         while (text.size() < kSmallFileLimit) {
@@ -244,7 +247,8 @@ std::vector<dev_t> consoleDevicesListed(std::string_view procConsoles)
         const std::string_view line = takeLine(rest);
         // The device number, when the console has one, ends the line: "4:64".
         const auto space = line.find_last_of(kBlanks);
-        const std::string_view last = space == std::string_view::npos ? line : line.substr(space + 1);
+        const std::string_view last =
+            space == std::string_view::npos ? line : line.substr(space + 1);
         unsigned majorNumber = 0;
         unsigned minorNumber = 0;
         const auto colon = last.find(':');
@@ -254,7 +258,8 @@ std::vector<dev_t> consoleDevicesListed(std::string_view procConsoles)
         const auto* minorEnd = last.data() + last.size();
         const auto m1 = std::from_chars(last.data(), majorEnd, majorNumber);
         const auto m2 = std::from_chars(majorEnd + 1, minorEnd, minorNumber);
-        if (m1.ec != std::errc() || m1.ptr != majorEnd || m2.ec != std::errc() || m2.ptr != minorEnd)
+        if (m1.ec != std::errc() || m1.ptr != majorEnd || m2.ec != std::errc() ||
+            m2.ptr != minorEnd)
             continue;
         devices.push_back(makedev(majorNumber, minorNumber));
     }
@@ -332,7 +337,8 @@ namespace {
 
 bool isSystemConsole(const struct stat& st, const std::vector<dev_t>& consoles)
 {
-    return S_ISCHR(st.st_mode) && std::find(consoles.begin(), consoles.end(), st.st_rdev) != consoles.end();
+    return S_ISCHR(st.st_mode) &&
+           std::find(consoles.begin(), consoles.end(), st.st_rdev) != consoles.end();
 }
 
 } // namespace
@@ -365,7 +371,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/, vo
     // the modem lines of a real port, and again on the device opened. The
     // console list is read from /proc and /sys once for both checks.
     const std::vector<dev_t> consoles = systemConsoleDevices();
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && isSystemConsole(st, consoles)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -456,8 +462,8 @@ BOOL SetCommState(HANDLE file, DCB* dcb)
     termios now{};
     if (::tcgetattr(port->fd, &now) != 0)
         return failErrno(errno);
-    if ((now.c_cflag & kLineControlBits) != (wanted.c_cflag & kLineControlBits) || cfgetospeed(&now) != cfgetospeed(&wanted) ||
-        cfgetispeed(&now) != cfgetispeed(&wanted)) {
+    if ((now.c_cflag & kLineControlBits) != (wanted.c_cflag & kLineControlBits) ||
+        cfgetospeed(&now) != cfgetospeed(&wanted) || cfgetispeed(&now) != cfgetispeed(&wanted)) {
         ::tcsetattr(port->fd, TCSANOW, &before);
         return fail(ERROR_INVALID_PARAMETER);
     }
@@ -483,7 +489,8 @@ BOOL SetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts)
     if (timeouts == nullptr)
         return fail(ERROR_INVALID_PARAMETER);
     // Windows refuses this one combination.
-    if (timeouts->ReadIntervalTimeout == MAXDWORD && timeouts->ReadTotalTimeoutMultiplier == MAXDWORD &&
+    if (timeouts->ReadIntervalTimeout == MAXDWORD &&
+        timeouts->ReadTotalTimeoutMultiplier == MAXDWORD &&
         timeouts->ReadTotalTimeoutConstant == MAXDWORD)
         return fail(ERROR_INVALID_PARAMETER);
     port->timeouts = *timeouts;
@@ -501,7 +508,8 @@ BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts)
     return TRUE;
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, void* overlapped)
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               void* overlapped)
 {
     if (bytesWritten != nullptr)
         *bytesWritten = 0;
@@ -515,7 +523,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 
     const COMMTIMEOUTS& to = port->timeouts;
     const unsigned long long total =
-        static_cast<unsigned long long>(to.WriteTotalTimeoutMultiplier) * bytesToWrite + to.WriteTotalTimeoutConstant;
+        static_cast<unsigned long long>(to.WriteTotalTimeoutMultiplier) * bytesToWrite +
+        to.WriteTotalTimeoutConstant;
     const bool limited = total != 0;
     const auto deadline = Clock::now() + milliseconds(limited ? total : 0);
 
@@ -581,13 +590,15 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     const COMMTIMEOUTS& to = port->timeouts;
     const bool intervalMax = to.ReadIntervalTimeout == MAXDWORD;
     // MAXDWORD interval with no totals: what has arrived, at once.
-    const bool immediate = intervalMax && to.ReadTotalTimeoutMultiplier == 0 && to.ReadTotalTimeoutConstant == 0;
+    const bool immediate =
+        intervalMax && to.ReadTotalTimeoutMultiplier == 0 && to.ReadTotalTimeoutConstant == 0;
     // MAXDWORD interval and multiplier: wait up to the constant for a first
     // byte, then return what has arrived.
     const bool firstByte = intervalMax && to.ReadTotalTimeoutMultiplier == MAXDWORD;
-    unsigned long long total = firstByte ? to.ReadTotalTimeoutConstant
-                                         : static_cast<unsigned long long>(to.ReadTotalTimeoutMultiplier) * bytesToRead +
-                                               to.ReadTotalTimeoutConstant;
+    unsigned long long total =
+        firstByte ? to.ReadTotalTimeoutConstant
+                  : static_cast<unsigned long long>(to.ReadTotalTimeoutMultiplier) * bytesToRead +
+                        to.ReadTotalTimeoutConstant;
     const bool totalLimited = total != 0;
     const auto start = Clock::now();
     const auto totalDeadline = start + milliseconds(total);

@@ -160,8 +160,9 @@ private:
 // A port is never shared, whatever shareMode says; security and templateFile
 // are ignored; disposition must be OPEN_EXISTING; FILE_FLAG_OVERLAPPED is
 // refused (ERROR_INVALID_PARAMETER).
-[[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, void* security,
-                                 DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+[[nodiscard]] HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                 void* security, DWORD creationDisposition,
+                                 DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL GetCommState(HANDLE file, DCB* dcb);
 // A setting the device refuses leaves the port as it was.
 BOOL SetCommState(HANDLE file, DCB* dcb);
@@ -172,7 +173,8 @@ BOOL GetCommTimeouts(HANDLE file, COMMTIMEOUTS* timeouts);
 // trying in short steps, as a terminal tells a waiting writer only once its
 // queue is nearly empty; it gives up only when its time-out has passed, and
 // then succeeds with the count written so far.
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, void* overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+               void* overlapped);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, void* overlapped);
 BOOL PurgeComm(HANDLE file, DWORD flags);
 // Line errors are not tracked: *errors becomes 0.

@@ -69,11 +69,14 @@ int main(int argc, char** argv)
         bool ok = true;
         if (kind == QLatin1String("icons")) {
             for (int size : iconSizes) {
-                ok = ok && render(source, QSize(size, size),
-                                  QStringLiteral("%1/icons/%2_%3.png").arg(out, info.baseName()).arg(size));
+                ok = ok &&
+                     render(
+                         source, QSize(size, size),
+                         QStringLiteral("%1/icons/%2_%3.png").arg(out, info.baseName()).arg(size));
             }
         } else {
-            ok = render(source, QSize(), QStringLiteral("%1/bitmaps/%2.png").arg(out, info.baseName()));
+            ok = render(source, QSize(),
+                        QStringLiteral("%1/bitmaps/%2.png").arg(out, info.baseName()));
         }
         if (!ok) {
             std::fprintf(stderr, "render_pictures: %s does not render\n", argv[i]);

@@ -39,7 +39,8 @@ void openAndWalk(const std::string& table, const std::string& index)
         st = t.attachIndex(index);
         if (!st.ok()) {
             EXPECT_NE(st.message().find(index), std::string::npos) << st.message();
-            EXPECT_TRUE(st.code() == Error::Corrupt || st.code() == Error::NotATable) << st.message();
+            EXPECT_TRUE(st.code() == Error::Corrupt || st.code() == Error::NotATable)
+                << st.message();
         }
     }
     const std::vector<std::uint32_t> forwards = test::walk(t);
@@ -100,7 +101,9 @@ TEST_P(Damage, TruncatedFileGivesAnErrorOrReads)
         if (!worthDamaging(target, len))
             continue;
         SCOPED_TRACE(len);
-        test::writeBytes(victim, std::vector<std::uint8_t>(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(len)));
+        test::writeBytes(
+            victim, std::vector<std::uint8_t>(original.begin(),
+                                              original.begin() + static_cast<std::ptrdiff_t>(len)));
         openDamaged();
     }
 }
@@ -121,8 +124,10 @@ TEST_P(Damage, FlippedBytesGiveAnErrorOrRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Damage,
-                         ::testing::Values(Target{"ARQ002.DBC", nullptr}, Target{"ARQCFG.SYS", nullptr},
-                                           Target{"ARQ002.DBC", "ARQ002.I01"}, Target{"ARQ003.DBC", "ARQ003.I01"}),
+                         ::testing::Values(Target{"ARQ002.DBC", nullptr},
+                                           Target{"ARQCFG.SYS", nullptr},
+                                           Target{"ARQ002.DBC", "ARQ002.I01"},
+                                           Target{"ARQ003.DBC", "ARQ003.I01"}),
                          [](const ::testing::TestParamInfo<Target>& info) {
                              std::string n = info.param.index ? info.param.index : info.param.table;
                              n[n.find('.')] = '_';
@@ -132,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Damage,
 std::vector<std::uint8_t> smallTable()
 {
     std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(format::encodeNewTable({{"posicao", FieldType::Numeric, 3, 0}, {"texto", FieldType::Character, 4, 0}}, "x", bytes).ok());
+    EXPECT_TRUE(format::encodeNewTable(
+                    {{"posicao", FieldType::Numeric, 3, 0}, {"texto", FieldType::Character, 4, 0}},
+                    "x", bytes)
+                    .ok());
     return bytes;
 }
 
@@ -146,12 +154,16 @@ TEST(Corrupt, HeadersThatLieAreNamed)
     };
     const Case cases[] = {
         {"foreign version", [](auto& b) { b[0] = 0x8B; }, Error::NotATable, "version"},
-        {"header longer than file", [](auto& b) { format::writeLe16(&b[8], 4000); }, Error::Corrupt, "header length"},
-        {"header too short", [](auto& b) { format::writeLe16(&b[8], 40); }, Error::Corrupt, "header length"},
-        {"record length", [](auto& b) { format::writeLe16(&b[10], 9); }, Error::Corrupt, "record length"},
+        {"header longer than file", [](auto& b) { format::writeLe16(&b[8], 4000); }, Error::Corrupt,
+         "header length"},
+        {"header too short", [](auto& b) { format::writeLe16(&b[8], 40); }, Error::Corrupt,
+         "header length"},
+        {"record length", [](auto& b) { format::writeLe16(&b[10], 9); }, Error::Corrupt,
+         "record length"},
         {"unknown field type", [](auto& b) { b[32 + 11] = 'M'; }, Error::NotATable, "type"},
         {"nameless field", [](auto& b) { b[32] = 0; }, Error::Corrupt, "name"},
-        {"header cuts a descriptor off", [](auto& b) { format::writeLe16(&b[8], 80); }, Error::Corrupt, "record length"},
+        {"header cuts a descriptor off", [](auto& b) { format::writeLe16(&b[8], 80); },
+         Error::Corrupt, "record length"},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -198,14 +210,22 @@ TEST(Corrupt, IndexPointersThatLeaveTheFileOrLoopAreNamed)
             p[i] = static_cast<std::uint8_t>(v >> (8 * (3 - i)));
     };
     const Case cases[] = {
-        {"root past the end", [](auto& b) { format::writeLe32(&b[0x600], 0x100000); }, "not a page inside the file"},
-        {"root unaligned", [](auto& b) { format::writeLe32(&b[0x600], 0xA01); }, "not a page inside the file"},
+        {"root past the end", [](auto& b) { format::writeLe32(&b[0x600], 0x100000); },
+         "not a page inside the file"},
+        {"root unaligned", [](auto& b) { format::writeLe32(&b[0x600], 0xA01); },
+         "not a page inside the file"},
         {"child points to its parent", [&](auto& b) { be32(&b[firstChild], root); }, "twice"},
         {"child past the end", [&](auto& b) { be32(&b[firstChild], 0x7FFFFE00); }, "not a page"},
         {"directory loops", [](auto& b) { format::writeLe32(&b[0], 0); }, "not a page"},
-        {"tag header outside", [](auto& b) { b[0x400 + 24] = 0x00; b[0x400 + 25] = 0xF0; }, "not inside the file"},
+        {"tag header outside",
+         [](auto& b) {
+             b[0x400 + 24] = 0x00;
+             b[0x400 + 25] = 0xF0;
+         },
+         "not inside the file"},
         {"key length", [](auto& b) { format::writeLe16(&b[0x600 + 12], 300); }, "key length"},
-        {"expression outside its pool", [](auto& b) { format::writeLe16(&b[0x600 + 508], 600); }, "pool"},
+        {"expression outside its pool", [](auto& b) { format::writeLe16(&b[0x600 + 508], 600); },
+         "pool"},
         {"signature", [](auto& b) { b[15] = 0x21; }, "signature"},
     };
     for (const Case& c : cases) {

@@ -65,7 +65,8 @@ State stateOf(const std::string& table, const std::string& index)
     const std::vector<std::uint8_t> bytes = test::readBytes(table);
     const std::uint32_t headerLength = format::readLe16(&bytes[format::kHeaderHeaderLength]);
     const std::uint32_t recordLength = format::readLe16(&bytes[format::kHeaderRecordLength]);
-    EXPECT_EQ(format::readLe32(&bytes[format::kHeaderRecordCount]), (bytes.size() - headerLength) / recordLength);
+    EXPECT_EQ(format::readLe32(&bytes[format::kHeaderRecordCount]),
+              (bytes.size() - headerLength) / recordLength);
     EXPECT_EQ(bytes.back(), format::kEndOfFile);
     return s;
 }
@@ -100,7 +101,8 @@ const Operation kOperations[] = {
          putLine(t, 9, "mudado");
          (void)t.commit();
      }},
-    {"commit of an append", [](Table& t) {
+    {"commit of an append",
+     [](Table& t) {
          (void)t.append();
          putLine(t, 2, "pendente");
      },
@@ -110,7 +112,8 @@ const Operation kOperations[] = {
          (void)t.deleteRecord();
          (void)t.commit();
      }},
-    {"pack", [](Table& t) {
+    {"pack",
+     [](Table& t) {
          (void)t.goTo(1);
          (void)t.deleteRecord();
          (void)t.commit();
@@ -145,8 +148,10 @@ protected:
         // Copied with their times, so that the index attaches on its stamp
         // as the program's own files do.
         for (const char* f : {"ARQ001.DBC", "ARQ001.I01"}) {
-            std::filesystem::copy_file(base.file(f), dir.file(f), std::filesystem::copy_options::overwrite_existing);
-            std::filesystem::last_write_time(dir.file(f), std::filesystem::last_write_time(base.file(f)));
+            std::filesystem::copy_file(base.file(f), dir.file(f),
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::last_write_time(dir.file(f),
+                                             std::filesystem::last_write_time(base.file(f)));
         }
         Workspace ws;
         EXPECT_TRUE(ws.open("ARQ", dir.file("ARQ001.DBC")).ok());
@@ -186,7 +191,8 @@ TEST_P(Crash, EveryWriteLeavesTheStateBeforeOrAfter)
         TempDir dir;
         run(dir, k);
         const State s = stateOf(dir.file("ARQ001.DBC"), dir.file("ARQ001.I01"));
-        EXPECT_TRUE(s == before || s == after) << s << "\nbefore: " << before << "\nafter: " << after;
+        EXPECT_TRUE(s == before || s == after)
+            << s << "\nbefore: " << before << "\nafter: " << after;
         // Opened once more, the files agree with each other without a rebuild,
         // also when every key is read.
         Workspace ws;
@@ -198,7 +204,9 @@ TEST_P(Crash, EveryWriteLeavesTheStateBeforeOrAfter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, Crash, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation>& info) { return test::testName(info.param.name); });
+                         [](const ::testing::TestParamInfo<Operation>& info) {
+                             return test::testName(info.param.name);
+                         });
 
 TEST(CrashRecovery, AppendWithoutItsHeaderUpdateIsRecoveredOnOpen)
 {
@@ -243,27 +251,35 @@ TEST(CommitPath, TableSyncedBeforeItsIndexIsWrittenOnceEach)
         int indexSyncs;
     };
     const Case cases[] = {
-        {"assignment", [](Table& t) {
+        {"assignment",
+         [](Table& t) {
              (void)t.goTo(2);
              putLine(t, 9, "mudado");
              (void)t.commit();
-         }, 1, 1},
-        {"delete", [](Table& t) {
+         },
+         1, 1},
+        {"delete",
+         [](Table& t) {
              (void)t.goTo(2);
              (void)t.deleteRecord();
              (void)t.commit();
-         }, 1, 1},
-        {"append", [](Table& t) {
+         },
+         1, 1},
+        {"append",
+         [](Table& t) {
              (void)t.append();
              putLine(t, 5, "nova");
              (void)t.commit();
-         }, 1, 1},
-        {"zap and refill", [](Table& t) {
+         },
+         1, 1},
+        {"zap and refill",
+         [](Table& t) {
              (void)t.zap();
              (void)t.append();
              putLine(t, 1, "uma");
              (void)t.commit();
-         }, 2, 1},
+         },
+         2, 1},
         {"commit with nothing to write", [](Table& t) { (void)t.commit(); }, 0, 0},
     };
     for (const Case& c : cases) {

@@ -41,15 +41,14 @@ std::vector<std::uint32_t> walk(Table& t)
 std::vector<FieldDef> lineFields()
 {
     return {
-        {"posicao", FieldType::Numeric, 3, 0},
-        {"comando", FieldType::Character, 14, 0},
-        {"efeito", FieldType::Character, 1, 0},
-        {"tempo", FieldType::Numeric, 1, 0},
+        {"posicao", FieldType::Numeric, 3, 0},   {"comando", FieldType::Character, 14, 0},
+        {"efeito", FieldType::Character, 1, 0},  {"tempo", FieldType::Numeric, 1, 0},
         {"texto", FieldType::Character, 256, 0},
     };
 }
 
-void makeLineTable(const std::string& table, const std::string& index, const std::vector<int>& positions)
+void makeLineTable(const std::string& table, const std::string& index,
+                   const std::vector<int>& positions)
 {
     ASSERT_TRUE(createTable(table, lineFields()).ok());
     Workspace ws;
@@ -76,7 +75,8 @@ std::vector<std::uint8_t> readBytes(const std::string& path)
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void writeChanged(const std::string& path, std::vector<std::uint8_t> bytes,
@@ -109,23 +109,37 @@ std::string fixture(const std::string& name)
 
 void copyFixtures(const std::filesystem::path& dir)
 {
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(LUMORA_FIXTURES_DIR) + "/xbase/ARQUIVOS")) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(LUMORA_FIXTURES_DIR) +
+                                                                 "/xbase/ARQUIVOS")) {
         const auto target = dir / entry.path().filename();
-        std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::copy_file(entry.path(), target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_write);
     }
 }
 
 namespace {
 
-std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) { return le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16); }
-std::string str(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n) { return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n)); }
+std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
+}
+std::string str(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n)
+{
+    return std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
+                       b.begin() + static_cast<std::ptrdiff_t>(at + n));
+}
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
 {
-    return (static_cast<std::uint32_t>(b[at]) << 24) | (static_cast<std::uint32_t>(b[at + 1]) << 16)
-        | (static_cast<std::uint32_t>(b[at + 2]) << 8) | b[at + 3];
+    return (static_cast<std::uint32_t>(b[at]) << 24) |
+           (static_cast<std::uint32_t>(b[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 8) | b[at + 3];
 }
 
 struct Key {
@@ -218,9 +232,10 @@ void checkIndexTree(const std::vector<std::uint8_t>& b, std::size_t expectedKeys
     }
     ASSERT_EQ(all.size(), expectedKeys);
     for (std::size_t i = 1; i < all.size(); ++i)
-        EXPECT_TRUE(all[i - 1].bytes < all[i].bytes || (all[i - 1].bytes == all[i].bytes && all[i - 1].rec < all[i].rec)) << i;
+        EXPECT_TRUE(all[i - 1].bytes < all[i].bytes ||
+                    (all[i - 1].bytes == all[i].bytes && all[i - 1].rec < all[i].rec))
+            << i;
     EXPECT_GE(depth, minDepth);
 }
-
 
 } // namespace dbf::test

@@ -10,7 +10,7 @@
 
 namespace dbf {
 class Table;
-}
+} // namespace dbf
 
 namespace dbf::test {
 
@@ -38,7 +38,8 @@ std::vector<FieldDef> lineFields();
 
 // Creates a line table at `table` with its index at `index` and one line
 // per position, in the order given, and closes both.
-void makeLineTable(const std::string& table, const std::string& index, const std::vector<int>& positions);
+void makeLineTable(const std::string& table, const std::string& index,
+                   const std::vector<int>& positions);
 
 std::vector<std::uint8_t> readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
@@ -55,7 +56,8 @@ std::vector<std::uint8_t> withoutStamp(std::vector<std::uint8_t> bytes);
 // on, level by level: sibling links, the root bit, parents that repeat
 // their child's last key and record exactly, exact leaf free space, keys in
 // (key, record) order; `expectedKeys` keys in a tree at least `minDepth` deep.
-void checkIndexTree(const std::vector<std::uint8_t>& bytes, std::size_t expectedKeys, int minDepth = 1);
+void checkIndexTree(const std::vector<std::uint8_t>& bytes, std::size_t expectedKeys,
+                    int minDepth = 1);
 // Copies the reference ARQUIVOS files into `dir` (writable copies).
 void copyFixtures(const std::filesystem::path& dir);
 

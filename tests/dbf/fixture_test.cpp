@@ -90,12 +90,9 @@ std::string toHex(const std::string& bytes)
 std::string shown(const Table& t, const FieldDef& f)
 {
     switch (f.type) {
-    case FieldType::Logical:
-        return t.logical(f.name) ? ".T." : ".F.";
-    case FieldType::Numeric:
-        return format::formatNumber(t.number(f.name), f.width, f.decimals);
-    default:
-        return t.text(f.name);
+    case FieldType::Logical: return t.logical(f.name) ? ".T." : ".F.";
+    case FieldType::Numeric: return format::formatNumber(t.number(f.name), f.width, f.decimals);
+    default: return t.text(f.name);
     }
 }
 
@@ -122,7 +119,9 @@ TEST(Fixtures, EveryTableReadsAsTheReferenceEngineListsIt)
         ASSERT_EQ(t.fields().size(), d.fields.size());
         for (std::size_t i = 0; i < d.fields.size(); ++i) {
             const FieldDef& f = t.fields()[i];
-            EXPECT_EQ(f.name + ":" + typeLetter(f.type) + std::to_string(f.width) + "." + std::to_string(f.decimals), d.fields[i]);
+            EXPECT_EQ(f.name + ":" + typeLetter(f.type) + std::to_string(f.width) + "." +
+                          std::to_string(f.decimals),
+                      d.fields[i]);
         }
         std::string indexPath;
         if (d.hasOrder) {
@@ -132,7 +131,8 @@ TEST(Fixtures, EveryTableReadsAsTheReferenceEngineListsIt)
             EXPECT_FALSE(t.orderRebuilt());
             EXPECT_FALSE(t.descending());
         }
-        std::vector<std::uint8_t> indexBefore = indexPath.empty() ? std::vector<std::uint8_t>{} : test::readBytes(indexPath);
+        std::vector<std::uint8_t> indexBefore =
+            indexPath.empty() ? std::vector<std::uint8_t>{} : test::readBytes(indexPath);
         EXPECT_EQ(t.keyCount(), d.visible);
         ASSERT_TRUE(t.goTop().ok());
         for (const DumpedTable::Row& row : d.rows) {
@@ -140,7 +140,8 @@ TEST(Fixtures, EveryTableReadsAsTheReferenceEngineListsIt)
             EXPECT_EQ(t.recNo(), row.recNo);
             ASSERT_EQ(row.hex.size(), t.fields().size());
             for (std::size_t i = 0; i < row.hex.size(); ++i)
-                EXPECT_EQ(toHex(shown(t, t.fields()[i])), row.hex[i]) << t.fields()[i].name << " of #" << row.recNo;
+                EXPECT_EQ(toHex(shown(t, t.fields()[i])), row.hex[i])
+                    << t.fields()[i].name << " of #" << row.recNo;
             ASSERT_TRUE(t.skip().ok());
         }
         EXPECT_TRUE(t.eof());

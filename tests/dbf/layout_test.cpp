@@ -14,9 +14,19 @@
 namespace dbf {
 namespace {
 
-std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) { return le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16); }
-std::string str(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n) { return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n)); }
+std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
+}
+std::string str(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n)
+{
+    return std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
+                       b.begin() + static_cast<std::ptrdiff_t>(at + n));
+}
 
 class Layout : public ::testing::Test {
 protected:
@@ -48,7 +58,7 @@ protected:
 // Year since 1900, month and day of a moment, as a header stores them.
 std::vector<int> headerDate(std::time_t when)
 {
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&when, &tm);
     return {tm.tm_year, tm.tm_mon + 1, tm.tm_mday};
 }
@@ -74,8 +84,11 @@ TEST_F(Layout, TableBytes)
         char type;
         std::uint8_t length, decimals;
     };
-    const Field fields[] = {{"POSICAO", 'N', 3, 0}, {"COMANDO", 'C', 14, 0}, {"EFEITO", 'C', 1, 0},
-                            {"TEMPO", 'N', 1, 0}, {"TEXTO", 'C', 0x00, 0x01}}; // 256: high byte in the decimals byte
+    const Field fields[] = {{"POSICAO", 'N', 3, 0},
+                            {"COMANDO", 'C', 14, 0},
+                            {"EFEITO", 'C', 1, 0},
+                            {"TEMPO", 'N', 1, 0},
+                            {"TEXTO", 'C', 0x00, 0x01}}; // 256: high byte in the decimals byte
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(fields[i].name);
         const std::size_t d = 32 + 32 * i;
@@ -85,7 +98,8 @@ TEST_F(Layout, TableBytes)
         EXPECT_EQ(dbf[d + 11], fields[i].type);
         EXPECT_EQ(dbf[d + 16], fields[i].length);
         EXPECT_EQ(dbf[d + 17], fields[i].decimals);
-        for (std::size_t k : {12u, 13u, 14u, 15u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u, 28u, 29u, 30u, 31u})
+        for (std::size_t k : {12u, 13u, 14u, 15u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 25u, 26u, 27u,
+                              28u, 29u, 30u, 31u})
             EXPECT_EQ(dbf[d + k], 0) << "descriptor byte " << k;
     }
     EXPECT_EQ(dbf[headerLength - 2], 0x0D);

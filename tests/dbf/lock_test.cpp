@@ -98,7 +98,8 @@ TEST_F(Lock, TablesLeftOpenInTheProgramsWorkAreasAreWrittenAtExit)
 {
     const int code = inChild([&] {
         Table* t = workspace().open("ARQ", path).ok() ? workspace().table("ARQ") : nullptr;
-        if (!t || !t->append().ok() || !t->commit().ok() || !t->append().ok() || !t->putNumber("posicao", 7).ok())
+        if (!t || !t->append().ok() || !t->commit().ok() || !t->append().ok() ||
+            !t->putNumber("posicao", 7).ok())
             return 1;
         std::exit(0); // static destruction closes the table, after the engine's own statics
     });

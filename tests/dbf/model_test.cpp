@@ -58,7 +58,8 @@ void check(Table& t, const Model& m)
                 break;
         }
         std::reverse(backwards.begin(), backwards.end());
-        ASSERT_EQ(backwards, expected) << (descending ? "descending" : "ascending") << ", backwards";
+        ASSERT_EQ(backwards, expected)
+            << (descending ? "descending" : "ascending") << ", backwards";
     }
     t.setDescending(false);
     for (const auto& [rec, line] : m) {
@@ -85,7 +86,10 @@ TEST(Model, RandomWalkAgreesWithTheModel)
         for (int step = 0; step < 400; ++step) {
             Table& t = *ws.table("ARQ");
             const int what = std::uniform_int_distribution<int>(0, 99)(rng);
-            const auto anyRecord = [&] { return std::uniform_int_distribution<std::uint32_t>(1, static_cast<std::uint32_t>(model.size()))(rng); };
+            const auto anyRecord = [&] {
+                return std::uniform_int_distribution<std::uint32_t>(
+                    1, static_cast<std::uint32_t>(model.size()))(rng);
+            };
             const int pos = std::uniform_int_distribution<int>(0, 30)(rng);
             const std::string text = "t" + std::to_string(step);
             bool reopened = false;

@@ -67,14 +67,20 @@ TEST_F(OrderTest, EmptyIndexMatchesTheReferenceEngineByteForByte)
     ASSERT_TRUE(t().createIndex(index, "posicao").ok());
     ASSERT_TRUE(ws.closeAll().ok());
     // Ours carries its stamp in bytes the other engine leaves zero.
-    EXPECT_EQ(test::withoutStamp(test::readBytes(index)), test::readBytes(test::fixture("ARQ001.I01")));
+    EXPECT_EQ(test::withoutStamp(test::readBytes(index)),
+              test::readBytes(test::fixture("ARQ001.I01")));
 }
 
 TEST_F(OrderTest, BuildVisitsEveryRecordAndCanBeStopped)
 {
     appendLines({5, 3, 9});
     std::vector<std::uint32_t> seen;
-    ASSERT_TRUE(t().createIndex(index, "POSICAO", [&](std::uint32_t r) { seen.push_back(r); return true; }).ok());
+    ASSERT_TRUE(t().createIndex(index, "POSICAO",
+                                [&](std::uint32_t r) {
+                                    seen.push_back(r);
+                                    return true;
+                                })
+                    .ok());
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(positionsInOrder(), (std::vector<int>{3, 5, 9}));
 
@@ -176,25 +182,30 @@ TEST_F(OrderTest, OrderThatDisagreesWithItsTableIsRebuilt)
         std::function<void()> damage;
     };
     const Case cases[] = {
-        {"record appended by another program", [&] {
+        {"record appended by another program",
+         [&] {
              Workspace other;
              ASSERT_TRUE(other.open("X", path).ok());
              ASSERT_TRUE(other.table("X")->append().ok());
          }},
-        {"key changed without the index", [&] {
+        {"key changed without the index",
+         [&] {
              Workspace other;
              ASSERT_TRUE(other.open("X", path).ok());
              ASSERT_TRUE(other.table("X")->goTo(1).ok());
              ASSERT_TRUE(other.table("X")->putNumber("posicao", 0).ok());
          }},
-        {"keys out of order", [&] {
-             std::vector<cdx::Entry> reversed = {{cdx::numericKey(3), 1}, {cdx::numericKey(2), 3}, {cdx::numericKey(1), 2}};
+        {"keys out of order",
+         [&] {
+             std::vector<cdx::Entry> reversed = {
+                 {cdx::numericKey(3), 1}, {cdx::numericKey(2), 3}, {cdx::numericKey(1), 2}};
              cdx::Tag tag;
              tag.name = "ARQ001";
              tag.keyExpression = "posicao";
              test::writeBytes(index, cdx::encode(tag, reversed));
          }},
-        {"records removed", [&] {
+        {"records removed",
+         [&] {
              Workspace other;
              ASSERT_TRUE(other.open("X", path).ok());
              ASSERT_TRUE(other.table("X")->zap().ok());
@@ -275,8 +286,10 @@ TEST(OrderKinds, EveryFieldKindKeepsItsOrderThroughTheFile)
 {
     test::TempDir dir;
     const std::string path = dir.file("T.DBF");
-    ASSERT_TRUE(createTable(path, {{"texto", FieldType::Character, 256, 0}, {"comando", FieldType::Character, 14, 0},
-                                   {"vai", FieldType::Logical, 1, 0}, {"dia", FieldType::Date, 8, 0}})
+    ASSERT_TRUE(createTable(path, {{"texto", FieldType::Character, 256, 0},
+                                   {"comando", FieldType::Character, 14, 0},
+                                   {"vai", FieldType::Logical, 1, 0},
+                                   {"dia", FieldType::Date, 8, 0}})
                     .ok());
     const std::uint32_t n = 600;
     std::vector<std::string> texts, commands;
@@ -296,7 +309,10 @@ TEST(OrderKinds, EveryFieldKindKeepsItsOrderThroughTheFile)
             if (i % 50 == 0)
                 text.clear();
             const std::string command = i % 3 == 0 ? "" : "Rolar " + std::to_string(i % 11);
-            const Date day = i % 7 == 0 ? Date{} : Date{2000 + static_cast<int>(i % 30), 1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28)};
+            const Date day = i % 7 == 0
+                                 ? Date{}
+                                 : Date{2000 + static_cast<int>(i % 30),
+                                        1 + static_cast<int>(i % 12), 1 + static_cast<int>(i % 28)};
             ASSERT_TRUE(t.append().ok());
             ASSERT_TRUE(t.putText("texto", text).ok());
             ASSERT_TRUE(t.putText("comando", command).ok());
@@ -312,7 +328,9 @@ TEST(OrderKinds, EveryFieldKindKeepsItsOrderThroughTheFile)
         const char* field;
         std::function<bool(std::uint32_t, std::uint32_t)> less; // on 0-based record indexes
     };
-    const auto dayNumber = [&](std::uint32_t i) { return days[i].year * 10000 + days[i].month * 100 + days[i].day; };
+    const auto dayNumber = [&](std::uint32_t i) {
+        return days[i].year * 10000 + days[i].month * 100 + days[i].day;
+    };
     const Case cases[] = {
         {"texto", [&](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; }},
         {"comando", [&](std::uint32_t a, std::uint32_t b) { return commands[a] < commands[b]; }},

@@ -92,8 +92,10 @@ TEST_F(TableTest, ValuesSurviveCommitAndReopen)
 TEST_F(TableTest, FieldValueEncodings)
 {
     const std::string p = dir.file("T.DBF");
-    ASSERT_TRUE(createTable(p, {{"n", FieldType::Numeric, 6, 2}, {"l", FieldType::Logical, 1, 0},
-                                {"d", FieldType::Date, 8, 0}, {"c", FieldType::Character, 3, 0}})
+    ASSERT_TRUE(createTable(p, {{"n", FieldType::Numeric, 6, 2},
+                                {"l", FieldType::Logical, 1, 0},
+                                {"d", FieldType::Date, 8, 0},
+                                {"c", FieldType::Character, 3, 0}})
                     .ok());
     ASSERT_TRUE(ws.open("T", p).ok());
     Table& t = *ws.table("T");
@@ -102,7 +104,11 @@ TEST_F(TableTest, FieldValueEncodings)
         double value;
         std::string stored;
     };
-    const Case cases[] = {{8.995, "  9.00"}, {-1.5, " -1.50"}, {0.5, "  0.50"}, {999.99, "999.99"}, {-0.004, "  0.00"}};
+    const Case cases[] = {{8.995, "  9.00"},
+                          {-1.5, " -1.50"},
+                          {0.5, "  0.50"},
+                          {999.99, "999.99"},
+                          {-0.004, "  0.00"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         ASSERT_TRUE(t.putNumber("N", c.value).ok());
@@ -126,7 +132,9 @@ TEST_F(TableTest, FieldValueEncodings)
 TEST_F(TableTest, NumberThatDoesNotFitItsFieldIsRefused)
 {
     const std::string p = dir.file("T.DBF");
-    ASSERT_TRUE(createTable(p, {{"posicao", FieldType::Numeric, 3, 0}, {"valor", FieldType::Numeric, 6, 2}}).ok());
+    ASSERT_TRUE(
+        createTable(p, {{"posicao", FieldType::Numeric, 3, 0}, {"valor", FieldType::Numeric, 6, 2}})
+            .ok());
     ASSERT_TRUE(ws.open("T", p).ok());
     Table& t = *ws.table("T");
     ASSERT_TRUE(t.append().ok());
@@ -150,7 +158,8 @@ TEST_F(TableTest, NumberThatDoesNotFitItsFieldIsRefused)
         SCOPED_TRACE(std::string(c.name));
         const Status st = t.putNumber(c.field, c.value);
         EXPECT_EQ(st.code(), Error::TooWide);
-        EXPECT_NE(st.message().find(std::string("does not fit field ") + c.says), std::string::npos) << st.message();
+        EXPECT_NE(st.message().find(std::string("does not fit field ") + c.says), std::string::npos)
+            << st.message();
         EXPECT_NE(st.message().find("T.DBF"), std::string::npos) << st.message();
     }
     EXPECT_EQ(t.text("posicao"), "  7");
@@ -177,7 +186,8 @@ TEST_F(TableTest, UnknownFieldNameIsReportedAsTheCallersError)
         {
             const Status st = t.putNumber("posicoa", 1);
             EXPECT_EQ(st.code(), Error::NoSuchField);
-            EXPECT_NE(st.message().find("ARQ001.DBC: table ARQ has no field \"posicoa\""), std::string::npos)
+            EXPECT_NE(st.message().find("ARQ001.DBC: table ARQ has no field \"posicoa\""),
+                      std::string::npos)
                 << st.message();
         },
         "ARQ has no field \"posicoa\"");
@@ -190,7 +200,8 @@ TEST_F(TableTest, UnknownFieldNameIsReportedAsTheCallersError)
             const Status st = t.fieldError();
             EXPECT_EQ(st.code(), Error::NoSuchField);
             // The first unknown name read is the one reported.
-            EXPECT_NE(st.message().find("ARQ001.DBC: table ARQ has no field \"nPortaIP\""), std::string::npos)
+            EXPECT_NE(st.message().find("ARQ001.DBC: table ARQ has no field \"nPortaIP\""),
+                      std::string::npos)
                 << st.message();
         },
         "ARQ has no field \"nPortaIP\"");

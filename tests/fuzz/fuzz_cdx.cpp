@@ -17,9 +17,10 @@ const std::string& tablePath()
 {
     static const std::string path = [] {
         const std::string p = dbf::fuzz::workDir() + "/ARQ002.DBC";
-        std::filesystem::copy_file(std::string(LUMORA_FIXTURES_DIR) + "/xbase/ARQUIVOS/ARQ002.DBC", p,
-                                   std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::copy_file(std::string(LUMORA_FIXTURES_DIR) + "/xbase/ARQUIVOS/ARQ002.DBC",
+                                   p, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(p, std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::owner_write);
         return p;
     }();
     return path;

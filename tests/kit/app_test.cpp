@@ -11,7 +11,8 @@ TEST(App, SysrefreshRunsWaitingMessages)
 {
     int ran = 0;
     QObject context;
-    QMetaObject::invokeMethod(&context, [&] { ++ran; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { ++ran; }, Qt::QueuedConnection);
     QTimer::singleShot(0, &context, [&] { ++ran; });
     EXPECT_EQ(ran, 0);
     kit::SYSREFRESH();
@@ -26,4 +27,4 @@ TEST(App, BeepsAreCounted)
     EXPECT_EQ(kit::beepCount(), before + 2);
 }
 
-}  // namespace
+} // namespace

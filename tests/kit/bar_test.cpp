@@ -4,8 +4,8 @@
 #include "platform/kit/window.h"
 
 #include <QFontInfo>
-#include <QToolTip>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +172,4 @@ TEST(Bar, TooltipShowsAfterThePointerRests)
     QToolTip::hideText();
 }
 
-}  // namespace
+} // namespace

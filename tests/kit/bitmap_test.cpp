@@ -14,9 +14,8 @@ TEST(Bitmap, LoadsByNameRegardlessOfCaseAtNaturalSize)
         int width, height;
     };
     const Case cases[] = {
-        {"FUNDO", 580, 391},   {"fundo", 580, 391},    {"Relogio", 48, 48},
-        {"OK2", 48, 48},       {"configura", 32, 32},  {"SOFTWARE", 48, 48},
-        {"sair1", 26, 26},
+        {"FUNDO", 580, 391},   {"fundo", 580, 391},  {"Relogio", 48, 48}, {"OK2", 48, 48},
+        {"configura", 32, 32}, {"SOFTWARE", 48, 48}, {"sair1", 26, 26},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,4 +54,4 @@ TEST(Bitmap, MissingResourceGivesAnEmptyPicture)
     EXPECT_TRUE(kit::TBitmap::load("nao_existe").isNull());
 }
 
-}  // namespace
+} // namespace

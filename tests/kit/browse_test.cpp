@@ -89,9 +89,8 @@ const kit::TFont& fixedFont()
 
 // The line editor's grid, in small: rows 20 pixels high under a 20-pixel header.
 struct Grid {
-    std::unique_ptr<kit::TDialog> dlg =
-        std::make_unique<kit::TDialog>(0, 0, 300, 400, "  Grade", nullptr, nullptr,
-                                       kit::DialogStyle::Standard, "grid_dialog");
+    std::unique_ptr<kit::TDialog> dlg = std::make_unique<kit::TDialog>(
+        0, 0, 300, 400, "  Grade", nullptr, nullptr, kit::DialogStyle::Standard, "grid_dialog");
     kit::TBrowse* browse = nullptr;
     kit::TPushButton* button = nullptr;
     std::vector<int> painted; // posicao of every row the content function was asked for
@@ -99,15 +98,18 @@ struct Grid {
     explicit Grid(Lines& lines)
     {
         // 6 rows fit: (140 - 20) / 20 in the viewport, whatever its frame
-        browse = new kit::TBrowse(dlg.get(), "lines_browse", 5, 5, 150, 72, "ARQ", &lines.workspace);
+        browse =
+            new kit::TBrowse(dlg.get(), "lines_browse", 5, 5, 150, 72, "ARQ", &lines.workspace);
         browse->useFont(fixedFont());
         browse->setHeaderHeight(20);
         browse->setRowHeight(20);
-        browse->addColumn({"Lin ", 30, [this](const dbf::Table& t) {
+        browse->addColumn({"Lin ", 30,
+                           [this](const dbf::Table& t) {
                                const int p = int(t.number("posicao"));
                                painted.push_back(p);
                                return std::to_string(p);
-                           }, kit::Align::Right});
+                           },
+                           kit::Align::Right});
         browse->addColumn({"Texto", 100, [](const dbf::Table& t) { return t.text("texto"); }});
         browse->setRowColors([](std::uint32_t) { return kit::kNavy; },
                              [](std::uint32_t place) { return place % 2 == 0 ? kEven : kOdd; });
@@ -197,10 +199,13 @@ TEST(Browse, MovingTheSelectionMovesTheRecord)
         int posicao;
     };
     const std::vector<Step> steps = {
-        {"Down", Do::Key, Qt::Key_Down, 2},       {"Down again", Do::Key, Qt::Key_Down, 3},
-        {"Up", Do::Key, Qt::Key_Up, 2},           {"End", Do::Key, Qt::Key_End, 10},
+        {"Down", Do::Key, Qt::Key_Down, 2},
+        {"Down again", Do::Key, Qt::Key_Down, 3},
+        {"Up", Do::Key, Qt::Key_Up, 2},
+        {"End", Do::Key, Qt::Key_End, 10},
         {"Down at the end", Do::Key, Qt::Key_Down, 10},
-        {"Home", Do::Key, Qt::Key_Home, 1},       {"Up at the top", Do::Key, Qt::Key_Up, 1},
+        {"Home", Do::Key, Qt::Key_Home, 1},
+        {"Up at the top", Do::Key, Qt::Key_Up, 1},
         {"Page Down", Do::Key, Qt::Key_PageDown, 0}, // one page: computed below
         {"click on the first line", Do::Click, 0, 0},
         {"wheel down two", Do::Wheel, -2, 0},
@@ -226,8 +231,9 @@ TEST(Browse, MovingTheSelectionMovesTheRecord)
                 expected = before - lineBefore + s.arg;
                 break;
             case Do::Wheel: {
-                QWheelEvent wheel(QPointF(20, 40), grid.browse->viewport()->mapToGlobal(QPointF(20, 40)),
-                                  QPoint(), QPoint(0, 120 * s.arg), Qt::NoButton, Qt::NoModifier,
+                QWheelEvent wheel(QPointF(20, 40),
+                                  grid.browse->viewport()->mapToGlobal(QPointF(20, 40)), QPoint(),
+                                  QPoint(0, 120 * s.arg), Qt::NoButton, Qt::NoModifier,
                                   Qt::NoScrollPhase, false);
                 QCoreApplication::sendEvent(grid.browse->viewport(), &wheel);
                 expected = before - s.arg;
@@ -313,10 +319,12 @@ TEST(Browse, CellsAreFramedAndTakeSeveralLinesInsideTheirMargin)
     browse->setCellMargin(2);
     constexpr kit::COLORREF kFrame = 255;
     browse->setFrameColor(kFrame);
-    browse->setRowColors([](std::uint32_t) { return kit::kBlack; }, [](std::uint32_t) { return kit::kWhite; });
+    browse->setRowColors([](std::uint32_t) { return kit::kBlack; },
+                         [](std::uint32_t) { return kit::kWhite; });
     browse->setSelectedColors(kit::kBlack, kit::kWhite);
     browse->setSelectedColorsUnfocused(kit::kBlack, kit::kWhite);
-    browse->addColumn({"Comando", 85, [](const dbf::Table&) { return std::string("Abrir\r\nCentro"); }});
+    browse->addColumn(
+        {"Comando", 85, [](const dbf::Table&) { return std::string("Abrir\r\nCentro"); }});
     browse->addColumn({"Texto", 100, {}});
     browse->resize(300, 200);
     const QImage image = browse->viewport()->grab().toImage();

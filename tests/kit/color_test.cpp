@@ -51,4 +51,4 @@ TEST(Color, SystemColoursFollowTheApplicationPalette)
     QGuiApplication::setPalette(saved);
 }
 
-}  // namespace
+} // namespace

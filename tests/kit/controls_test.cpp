@@ -45,10 +45,11 @@ std::unique_ptr<kit::TDialog> makeDialog()
 
 const std::vector<std::string> kCommands = {" ", "Fixa", "Rolar", "Subir", "Descer"};
 // More items than a list 90 units high can show.
-const std::vector<std::string> kFifteen = {" ",        "Fixa",          "Rolar",          "Subir",
-                                           "Descer",   "Abrir Centro",  "Abrir Direita",  "Abrir Esquerda",
-                                           "Come-Come", "Piscando",     "Horário",        "Data",
-                                           "Temperatura", "Joga Letra", "Limpar"};
+const std::vector<std::string> kFifteen = {
+    " ",           "Fixa",         "Rolar",         "Subir",
+    "Descer",      "Abrir Centro", "Abrir Direita", "Abrir Esquerda",
+    "Come-Come",   "Piscando",     "Horário",       "Data",
+    "Temperatura", "Joga Letra",   "Limpar"};
 
 TEST(ComboBox, TakesItsFirstItemWhenTheBoundValueHasNone)
 {
@@ -67,7 +68,8 @@ TEST(ComboBox, TakesItsFirstItemWhenTheBoundValueHasNone)
         SCOPED_TRACE(c.name);
         auto dlg = makeDialog();
         std::string value = c.bound;
-        auto* combo = new kit::TComboBox(dlg.get(), "command_combo", 20, 15, 70, 90, kCommands, value);
+        auto* combo =
+            new kit::TComboBox(dlg.get(), "command_combo", 20, 15, 70, 90, kCommands, value);
         EXPECT_EQ(combo->currentItem(), c.shown);
         EXPECT_EQ(value, c.shown) << "the binding holds what the list shows";
     }
@@ -205,8 +207,10 @@ TEST(MultiGet, ContextMenuReadsInPortuguese)
         if (!action->isSeparator())
             captions << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
     }
-    for (const char* expected : {"Desfazer", "Refazer", "Recortar", "Copiar", "Colar", "Selecionar tudo"})
-        EXPECT_TRUE(captions.contains(QString::fromUtf8(expected))) << expected << " in " << captions.join(", ").toStdString();
+    for (const char* expected :
+         {"Desfazer", "Refazer", "Recortar", "Copiar", "Colar", "Selecionar tudo"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(expected)))
+            << expected << " in " << captions.join(", ").toStdString();
     for (const char* english : {"Undo", "Copy", "Paste"})
         EXPECT_FALSE(captions.contains(QString::fromUtf8(english))) << english;
 }
@@ -303,9 +307,10 @@ TEST(PushButton, ActsOnClickSpaceAndEnterButNotWhenDisabled)
 TEST(Label, FitsItsTextOrWrapsInsideItsSize)
 {
     auto dlg = makeDialog();
-    auto* fits = new kit::TLabel(dlg.get(), "fits", 12, 15, "Composição do texto para enviar ao Painel");
-    auto* sized = new kit::TLabel(dlg.get(), "sized", 7, 15, "Este procedimento,\r\nacerta data e Hora dos Painéis",
-                                  90, 20);
+    auto* fits =
+        new kit::TLabel(dlg.get(), "fits", 12, 15, "Composição do texto para enviar ao Painel");
+    auto* sized = new kit::TLabel(dlg.get(), "sized", 7, 15,
+                                  "Este procedimento,\r\nacerta data e Hora dos Painéis", 90, 20);
     const QFontMetrics metrics(fits->font());
     EXPECT_GE(fits->width(), metrics.horizontalAdvance(fits->QLabel::text()));
     EXPECT_LE(fits->width(), metrics.horizontalAdvance(fits->QLabel::text()) + 4);
@@ -318,8 +323,8 @@ TEST(Label, FitsItsTextOrWrapsInsideItsSize)
 TEST(Label, WidensToItsOneLineTextButNeverNarrows)
 {
     auto dlg = makeDialog();
-    auto* narrow = new kit::TLabel(dlg.get(), "narrow", 10, 5, "Sistema Gerenciador de Painel Eletronico",
-                                   30, 7);
+    auto* narrow = new kit::TLabel(dlg.get(), "narrow", 10, 5,
+                                   "Sistema Gerenciador de Painel Eletronico", 30, 7);
     auto* wide = new kit::TLabel(dlg.get(), "wide", 20, 5, "Porta", 60, 7);
     narrow->widenToText();
     wide->widenToText();

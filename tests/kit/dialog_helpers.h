@@ -4,8 +4,8 @@
 #include "platform/kit/dialog.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -90,14 +90,9 @@ protected:
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Down:
-            dialog()->goNextCtrl();
-            return;
-        case Qt::Key_Up:
-            dialog()->goPrevCtrl();
-            return;
-        default:
-            QLineEdit::keyPressEvent(event);
+        case Qt::Key_Down: dialog()->goNextCtrl(); return;
+        case Qt::Key_Up: dialog()->goPrevCtrl(); return;
+        default: QLineEdit::keyPressEvent(event);
         }
     }
 

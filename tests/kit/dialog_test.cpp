@@ -58,14 +58,19 @@ TEST(Dialog, ControlUnitsAreTwoPixelsFromTheClientAreaCorner)
     auto* meter = new kit::TMeter(dlg.get(), "meter", 40, 75, 50, 8, 10);
     auto* combo = new kit::TComboBox(dlg.get(), "combo", 40, 75, 50, 45, {"a", "b"}, text);
     const std::vector<Case> cases = {
-        {"label", label, true},  {"push button", button, true}, {"check box", check, true},
-        {"group box", group, true}, {"multi-line edit", edit, true}, {"meter", meter, true},
+        {"label", label, true},
+        {"push button", button, true},
+        {"check box", check, true},
+        {"group box", group, true},
+        {"multi-line edit", edit, true},
+        {"meter", meter, true},
         {"drop-down list (height from its font)", combo, false},
     };
     runOpen(*dlg, [&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            const QPoint onScreen = c.widget->mapToGlobal(QPoint(0, 0)) - dlg->mapToGlobal(QPoint(0, 0));
+            const QPoint onScreen =
+                c.widget->mapToGlobal(QPoint(0, 0)) - dlg->mapToGlobal(QPoint(0, 0));
             EXPECT_EQ(onScreen, QPoint(150, 80));
             EXPECT_EQ(c.widget->width(), 100);
             if (c.exactHeight) {
@@ -93,7 +98,12 @@ TEST(Dialog, OpensAtItsCornerOrCentredOnTheWholeScreen)
     const Case cases[] = {
         {"set-up dialog at its corner", 145, 130, 465, 680, kit::Placement::AtCorner, {130, 145}},
         {"clock dialog at its corner", 128, 225, 478, 570, kit::Placement::AtCorner, {225, 128}},
-        {"set-up dialog centred", 0, 0, 320, 550, kit::Placement::Centred,
+        {"set-up dialog centred",
+         0,
+         0,
+         320,
+         550,
+         kit::Placement::Centred,
          {(screen.width() - 550) / 2, (screen.height() - 320) / 2}},
     };
     for (const Case& c : cases) {
@@ -156,7 +166,14 @@ TEST(Dialog, DefaultStyleColoursAndStyleZero)
     EXPECT_EQ(plain->windowTitle(), QString("  Teste"));
 }
 
-enum class Focused { Button, CheckBox, EntryField, ReadOnlyEntryField, MultiLine, ReadOnlyMultiLine };
+enum class Focused {
+    Button,
+    CheckBox,
+    EntryField,
+    ReadOnlyEntryField,
+    MultiLine,
+    ReadOnlyMultiLine
+};
 
 TEST(Dialog, EscEndsFromAPushButtonOrCheckBoxButNotFromAnEditableField)
 {
@@ -198,7 +215,8 @@ TEST(Dialog, EscEndsFromAPushButtonOrCheckBoxButNotFromAnEditableField)
         get.objectName = "get_readonly";
         auto* readOnlyField = new kit::TGet(get);
         auto* multi = new kit::TMultiGet(dlg.get(), "multi", 80, 10, 100, 20, memo);
-        auto* readOnlyMulti = new kit::TMultiGet(dlg.get(), "multi_readonly", 110, 10, 100, 20, memo);
+        auto* readOnlyMulti =
+            new kit::TMultiGet(dlg.get(), "multi_readonly", 110, 10, 100, 20, memo);
         readOnlyMulti->setReadOnlyField(true);
         kit::TControl* target = nullptr;
         switch (c.focused) {
@@ -300,7 +318,7 @@ TEST(Dialog, ActionAfterFirstPaintRunsOnceAndMayEndADialogThatRefusedToClose)
         visibleWhenRun = dlg->isVisible();
         dlg->repaint(); // painting again does not run it again
         QCoreApplication::processEvents();
-        dlg->end();     // refused: the work is not done
+        dlg->end(); // refused: the work is not done
         EXPECT_TRUE(dlg->isVisible());
         done = true;
         dlg->end();
@@ -389,9 +407,12 @@ TEST(Dialog, CancelButtonSkipsTheValidationUnlessTheLastKeyMovedThroughTheFields
         bool validates;
     };
     const Case cases[] = {
-        {"typed text", Qt::Key_unknown, false}, {"Tab", Qt::Key_Tab, true},
-        {"Shift+Tab", Qt::Key_Backtab, true},   {"Enter", Qt::Key_Return, true},
-        {"Up", Qt::Key_Up, true},               {"Down", Qt::Key_Down, true},
+        {"typed text", Qt::Key_unknown, false},
+        {"Tab", Qt::Key_Tab, true},
+        {"Shift+Tab", Qt::Key_Backtab, true},
+        {"Enter", Qt::Key_Return, true},
+        {"Up", Qt::Key_Up, true},
+        {"Down", Qt::Key_Down, true},
         {"Left arrow", Qt::Key_Left, false},
     };
     for (const Case& c : cases) {
@@ -406,8 +427,8 @@ TEST(Dialog, CancelButtonSkipsTheValidationUnlessTheLastKeyMovedThroughTheFields
             kittest::click(f.cancel);
             EXPECT_EQ(f.validations - before, c.validates ? 1 : 0);
             EXPECT_EQ(f.cancelActions, c.validates ? 0 : 1);
-            EXPECT_EQ(f.dlg->focusedControl(), c.validates ? static_cast<kit::TControl*>(f.field)
-                                                           : f.cancel);
+            EXPECT_EQ(f.dlg->focusedControl(),
+                      c.validates ? static_cast<kit::TControl*>(f.field) : f.cancel);
             EXPECT_EQ(f.value, "x") << "a cancel click still takes the text";
         });
     }
@@ -525,7 +546,8 @@ TEST(Dialog, TabFollowsCreationOrderAmongEnabledVisibleTabStops)
         EXPECT_EQ(dlg->focusedControl(), a) << "a hidden or disabled control takes no focus";
         for (kit::TControl* expected : forward) {
             kittest::key(*dlg, Qt::Key_Tab);
-            EXPECT_EQ(dlg->focusedControl(), expected) << expected->widget()->objectName().toStdString();
+            EXPECT_EQ(dlg->focusedControl(), expected)
+                << expected->widget()->objectName().toStdString();
         }
         kittest::key(*dlg, Qt::Key_Backtab);
         EXPECT_EQ(dlg->focusedControl(), a);
@@ -539,7 +561,8 @@ TEST(Dialog, TabFollowsCreationOrderAmongEnabledVisibleTabStops)
         EXPECT_EQ(dlg->focusedControl(), hidden) << "shown again, it is a tab stop again";
 
         kittest::click(notice);
-        EXPECT_EQ(dlg->focusedControl(), notice) << "not a tab stop, but a click gives it the focus";
+        EXPECT_EQ(dlg->focusedControl(), notice)
+            << "not a tab stop, but a click gives it the focus";
     });
 }
 
@@ -551,7 +574,8 @@ TEST(Dialog, UpdateShowsEveryBoundValueAgain)
     std::string choice = "b";
     std::string memo = "um";
     std::string field = "campo";
-    auto* bound = new kit::TLabel(dlg.get(), "bound", 5, 10, [&] { return status; }, 35, 8);
+    auto* bound = new kit::TLabel(
+        dlg.get(), "bound", 5, 10, [&] { return status; }, 35, 8);
     auto* plain = new kit::TLabel(dlg.get(), "plain", 15, 10, "fixo", 35, 8);
     auto* check = new kit::TCheckBox(dlg.get(), "check", 25, 10, 50, 8, "Caixa", ticked);
     auto* combo = new kit::TComboBox(dlg.get(), "combo", 35, 10, 50, 45, {"a", "b", "c"}, choice);

@@ -43,7 +43,10 @@ void play(EditBuffer& buffer, std::string_view keys, bool insert = false)
     }
 }
 
-std::string textOf(const GetValue& v) { return std::get<std::string>(v); }
+std::string textOf(const GetValue& v)
+{
+    return std::get<std::string>(v);
+}
 
 TEST(EditBuffer, ShowsEachValueUnderItsPicture)
 {
@@ -96,12 +99,14 @@ TEST(EditBuffer, TypingGivesTheValueOfItsType)
         {"two digits", "99", 0.0, "42", false, 42.0, "42"},
         {"one digit of two, right-aligned when read", "99", 17.0, "8", false, 8.0, "8 "},
         {"six digits", "999999", 6000.0, "12000", false, 12000.0, "12000 "},
-        {"number cleared by the first digit in insert mode too", "999", 12.0, "7", true, 7.0, "7  "},
+        {"number cleared by the first digit in insert mode too", "999", 12.0, "7", true, 7.0,
+         "7  "},
         {"cursor move keeps the number", "999", 12.0, "^3", false, 312.0, "312"},
         {"decimal point moves to the decimals", "999.99", 0.0, "12.5", false, 12.5, " 12.50"},
         {"comma as decimal point", "999.99", 0.0, "3,25", false, 3.25, "  3.25"},
         {"one letter upper-cased", "!", std::string("F"), "x", false, std::string("X"), "X"},
-        {"accent left as typed by the buffer", "!", std::string("F"), "\xFC", false, std::string("\xFC"), "\xFC"},
+        {"accent left as typed by the buffer", "!", std::string("F"), "\xFC", false,
+         std::string("\xFC"), "\xFC"},
         {"digit text refuses a letter", "9", std::string("1"), "z", false, std::string("1"), "1"},
         {"digit text takes a digit", "9", std::string("1"), "3", false, std::string("3"), "3"},
         {"K clears on first character", "@K", std::string("old page    "), "new", false,
@@ -112,35 +117,42 @@ TEST(EditBuffer, TypingGivesTheValueOfItsType)
          std::string("ond page    "), "ond page    "},
         {"@!K upper-cases the address", "@!K", std::string("192.168.0.1    "), "10.0.0.abc", false,
          std::string("10.0.0.ABC     "), "10.0.0.ABC     "},
-        {"@K leaves case", "@K", std::string("    "), "\xE9" "a", false, std::string("\xE9" "a  "), "\xE9" "a  "},
+        {"@K leaves case", "@K", std::string("    "),
+         "\xE9"
+         "a",
+         false,
+         std::string("\xE9"
+                     "a  "),
+         "\xE9"
+         "a  "},
         {"time keeps its colons", "99:99:99", std::string("00:00:00"), "143059", false,
          std::string("14:30:59"), "14:30:59"},
-        {"time refuses a colon at a digit place", "99:99:99", std::string("00:00:00"), "14:30:59", false,
-         std::string("14:30:59"), "14:30:59"},
-        {"time text longer than template keeps its tail", "99:99", std::string("10:20:30"), "1145", false,
-         std::string("11:45:30"), "11:45"},
-        {"date with four-digit year", "99/99/9999", dbf::Date{}, "25122007", false, dbf::Date{2007, 12, 25},
-         "25/12/2007"},
-        {"two-digit year 07 is 2007", "99/99/9999", dbf::Date{}, "251207", false, dbf::Date{2007, 12, 25},
-         "25/12/07  "},
-        {"two-digit year 29 is 2029", "99/99/9999", dbf::Date{}, "010129", false, dbf::Date{2029, 1, 1},
-         "01/01/29  "},
-        {"two-digit year 30 is 1930", "99/99/9999", dbf::Date{}, "010130", false, dbf::Date{1930, 1, 1},
-         "01/01/30  "},
+        {"time refuses a colon at a digit place", "99:99:99", std::string("00:00:00"), "14:30:59",
+         false, std::string("14:30:59"), "14:30:59"},
+        {"time text longer than template keeps its tail", "99:99", std::string("10:20:30"), "1145",
+         false, std::string("11:45:30"), "11:45"},
+        {"date with four-digit year", "99/99/9999", dbf::Date{}, "25122007", false,
+         dbf::Date{2007, 12, 25}, "25/12/2007"},
+        {"two-digit year 07 is 2007", "99/99/9999", dbf::Date{}, "251207", false,
+         dbf::Date{2007, 12, 25}, "25/12/07  "},
+        {"two-digit year 29 is 2029", "99/99/9999", dbf::Date{}, "010129", false,
+         dbf::Date{2029, 1, 1}, "01/01/29  "},
+        {"two-digit year 30 is 1930", "99/99/9999", dbf::Date{}, "010130", false,
+         dbf::Date{1930, 1, 1}, "01/01/30  "},
         {"slashes typed are refused, digits land", "99/99/9999", dbf::Date{}, "25/12/07", false,
          dbf::Date{2007, 12, 25}, "25/12/07  "},
-        {"date overwritten keeps the old year", "99/99/9999", dbf::Date{2026, 12, 21}, "0101", false,
-         dbf::Date{2026, 1, 1}, "01/01/2026"},
+        {"date overwritten keeps the old year", "99/99/9999", dbf::Date{2026, 12, 21}, "0101",
+         false, dbf::Date{2026, 1, 1}, "01/01/2026"},
         {"two-digit year typed over a year", "99/99/9999", dbf::Date{2026, 12, 21}, "251207", false,
          dbf::Date{2007, 12, 25}, "25/12/07  "},
-        {"four-digit year typed over a year", "99/99/9999", dbf::Date{2026, 12, 21}, "25121999", false,
-         dbf::Date{1999, 12, 25}, "25/12/1999"},
-        {"two-digit year inserted over a year", "99/99/9999", dbf::Date{2026, 12, 21}, "|251230", false,
-         dbf::Date{1930, 12, 25}, "25/12/30  "},
+        {"four-digit year typed over a year", "99/99/9999", dbf::Date{2026, 12, 21}, "25121999",
+         false, dbf::Date{1999, 12, 25}, "25/12/1999"},
+        {"two-digit year inserted over a year", "99/99/9999", dbf::Date{2026, 12, 21}, "|251230",
+         false, dbf::Date{1930, 12, 25}, "25/12/30  "},
         {"a digit typed inside the year keeps the rest", "99/99/9999", dbf::Date{2026, 12, 21},
          ">>>>>>>5", false, dbf::Date{2025, 12, 21}, "21/12/2025"},
-        {"date emptied with Delete", "99/99/9999", dbf::Date{2026, 12, 21}, "##>>##>>####", false, dbf::Date{},
-         "  /  /    "},
+        {"date emptied with Delete", "99/99/9999", dbf::Date{2026, 12, 21}, "##>>##>>####", false,
+         dbf::Date{}, "  /  /    "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

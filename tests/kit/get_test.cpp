@@ -74,7 +74,10 @@ protected:
     std::string m_next;
 };
 
-void type(QWidget* w, const char* utf8) { QTest::keyClicks(w, QString::fromUtf8(utf8)); }
+void type(QWidget* w, const char* utf8)
+{
+    QTest::keyClicks(w, QString::fromUtf8(utf8));
+}
 
 // QTest knows no key for a character outside Latin-1: such a key press comes
 // with the character as its text only, as an X keyboard layout gives it.
@@ -115,13 +118,16 @@ TEST_F(GetTest, EachPictureTypedGivesTheValueOfItsType)
         {"page replaced on the first character", "@K", std::string("old page    "), "Ola",
          std::string("Ola         "), 0},
         {"date 25/12/07 is 2007", "99/99/9999", dbf::Date{}, "251207", dbf::Date{2007, 12, 25}, 0},
-        {"date with slashes typed", "99/99/9999", dbf::Date{}, "25/12/07", dbf::Date{2007, 12, 25}, 2},
+        {"date with slashes typed", "99/99/9999", dbf::Date{}, "25/12/07", dbf::Date{2007, 12, 25},
+         2},
         {"date 01/01/29 is 2029", "99/99/9999", dbf::Date{}, "010129", dbf::Date{2029, 1, 1}, 0},
         {"25/12/07 typed over today's date", "99/99/9999", dbf::Date{2026, 12, 21}, "251207",
          dbf::Date{2007, 12, 25}, 0},
         {"date 01/01/30 is 1930", "99/99/9999", dbf::Date{}, "010130", dbf::Date{1930, 1, 1}, 0},
-        {"four-digit year", "99/99/9999", dbf::Date{2026, 12, 21}, "24122026", dbf::Date{2026, 12, 24}, 1},
-        {"time keeps 14:30:59", "99:99:99", std::string("09:15:00"), "143059", std::string("14:30:59"), 1},
+        {"four-digit year", "99/99/9999", dbf::Date{2026, 12, 21}, "24122026",
+         dbf::Date{2026, 12, 24}, 1},
+        {"time keeps 14:30:59", "99:99:99", std::string("09:15:00"), "143059",
+         std::string("14:30:59"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +135,8 @@ TEST_F(GetTest, EachPictureTypedGivesTheValueOfItsType)
         m_count = 0;
         kit::GetValue variable = c.start;
         GetOptions options;
-        options.bSetGet = kit::GetBinding([&] { return variable; }, [&](const kit::GetValue& v) { variable = v; });
+        options.bSetGet = kit::GetBinding([&] { return variable; },
+                                          [&](const kit::GetValue& v) { variable = v; });
         options.cPicture = c.picture;
         TGet* field = addGet(options, "field");
         std::string sink = "  ";
@@ -273,11 +280,19 @@ TEST_F(GetTest, KeysEditTheBuffer)
     const std::vector<Case> cases = {
         {"overwrite at the start", {{Qt::Key_unknown, "XY"}}, false, "XYcdef"},
         {"insert at the start", {{Qt::Key_unknown, "XY"}}, true, "XYabcd"},
-        {"Insert key toggles insert mode", {{Qt::Key_Insert, ""}, {Qt::Key_unknown, "X"}}, false, "Xabcde"},
+        {"Insert key toggles insert mode",
+         {{Qt::Key_Insert, ""}, {Qt::Key_unknown, "X"}},
+         false,
+         "Xabcde"},
         {"Delete", {{Qt::Key_Delete, ""}}, false, "bcdef "},
-        {"Right then Backspace", {{Qt::Key_Right, ""}, {Qt::Key_Right, ""}, {Qt::Key_Backspace, ""}}, false,
+        {"Right then Backspace",
+         {{Qt::Key_Right, ""}, {Qt::Key_Right, ""}, {Qt::Key_Backspace, ""}},
+         false,
          "acdef "},
-        {"End then type", {{Qt::Key_End, ""}, {Qt::Key_Left, ""}, {Qt::Key_unknown, "Z"}}, false, "abcdeZ"},
+        {"End then type",
+         {{Qt::Key_End, ""}, {Qt::Key_Left, ""}, {Qt::Key_unknown, "Z"}},
+         false,
+         "abcdeZ"},
         {"Home", {{Qt::Key_End, ""}, {Qt::Key_Home, ""}, {Qt::Key_unknown, "Z"}}, false, "Zbcdef"},
         {"Alt with a letter types nothing", {{Qt::Key_X, "alt"}}, false, "abcdef"},
     };
@@ -315,10 +330,13 @@ TEST_F(GetTest, CharactersWindows1252LacksAreRefusedWithABeep)
     addNextField();
     open();
     const std::uint64_t before = kit::beepCount();
-    typeBeyondLatin1(field, "a\xC5\x82" "\xE2\x82\xAC" "\xC3\xA9"); // a, l with stroke (not in 1252), euro sign, e acute
+    typeBeyondLatin1(field, "a\xC5\x82"
+                            "\xE2\x82\xAC"
+                            "\xC3\xA9"); // a, l with stroke (not in 1252), euro sign, e acute
     EXPECT_EQ(kit::beepCount() - before, 1u);
     // One key typing a character beyond 16 bits (two QChars): one refusal.
-    QKeyEvent emoji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QKeyEvent emoji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                    QString::fromUtf8("\xF0\x9F\x98\x80"));
     QApplication::sendEvent(field, &emoji);
     EXPECT_EQ(kit::beepCount() - before, 2u);
     QTest::keyClick(field, Qt::Key_Tab);
@@ -383,7 +401,8 @@ TEST_F(GetTest, ColoursAndStyle)
     EXPECT_EQ(field->ClassName(), "TGET");
     field->SetColor(kit::kMaroon, kit::kWhite);
     EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Base), kit::toQColor(kit::kWhite));
-    EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Text), kit::toQColor(kit::kMaroon));
+    EXPECT_EQ(field->palette().color(QPalette::Active, QPalette::Text),
+              kit::toQColor(kit::kMaroon));
 }
 
 // Disabled, a field shows greyed on the dialog's face, also when it is empty
@@ -444,7 +463,8 @@ TEST_F(GetTest, MouseNeitherPastesNorCancelsTheClearOnFirstKey)
 
     // A click into the middle of the field gives it the focus; the first
     // character still replaces the whole old contents.
-    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() / 2, field->height() / 2));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(field->width() / 2, field->height() / 2));
     ASSERT_EQ(focused(), field);
     type(field, "n");
     EXPECT_EQ(field->text(), "n       ");
@@ -478,7 +498,7 @@ TEST_F(GetTest, TakesPartInTheDialogsRules)
     accept = true;
     usable = true;
     QTest::keyClick(fa, Qt::Key_Tab);
-    EXPECT_EQ(focused(), fc); // b was still disabled when the focus left a
+    EXPECT_EQ(focused(), fc);     // b was still disabled when the focus left a
     EXPECT_TRUE(fb->isEnabled()); // and enabled after that focus change
 
     a = "new";

@@ -61,4 +61,4 @@ TEST(GuiSupport, ExpectedBoxThatNeverCameFailsTheTest)
         "waited 200 ms");
 }
 
-}  // namespace
+} // namespace

@@ -136,4 +136,4 @@ TEST(Menu, AmpersandIsShownNotTakenAsAMnemonic)
     EXPECT_EQ(popup->title(), QStringLiteral("A&&B"));
 }
 
-}  // namespace
+} // namespace

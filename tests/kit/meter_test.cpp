@@ -20,10 +20,12 @@ TEST(Meter, FillsItsShareOfTheTotalInTheBarColour)
         int percent;
     };
     const Case cases[] = {
-        {"empty", 10, 0, 0},      {"half", 10, 5, 50},      {"full", 10, 10, 100},
-        {"past the total", 10, 12, 100}, {"rounded down", 3, 1, 33}, {"no total", 0, 5, 0},
+        {"empty", 10, 0, 0},        {"half", 10, 5, 50},
+        {"full", 10, 10, 100},      {"past the total", 10, 12, 100},
+        {"rounded down", 3, 1, 33}, {"no total", 0, 5, 0},
     };
-    kit::TDialog dlg(0, 0, 125, 345, " Aguarde", nullptr, nullptr, kit::DialogStyle::None, "meter_dialog");
+    kit::TDialog dlg(0, 0, 125, 345, " Aguarde", nullptr, nullptr, kit::DialogStyle::None,
+                     "meter_dialog");
     auto* meter = new kit::TMeter(&dlg, "meter", 25, 10, 150, 10, 10);
     meter->setMeterColors(kit::kBlack, kPane);
     for (const Case& c : cases) {
@@ -48,7 +50,8 @@ TEST(Meter, FillsItsShareOfTheTotalInTheBarColour)
 
 TEST(Meter, WritesItsPercentageAcrossTheBar)
 {
-    kit::TDialog dlg(0, 0, 125, 345, " Aguarde", nullptr, nullptr, kit::DialogStyle::None, "meter_dialog");
+    kit::TDialog dlg(0, 0, 125, 345, " Aguarde", nullptr, nullptr, kit::DialogStyle::None,
+                     "meter_dialog");
     auto* meter = new kit::TMeter(&dlg, "meter", 25, 10, 150, 10, 10);
     meter->setMeterColors(kit::kBlack, kPane);
     // Text pixels: neither the background nor the bar (glyph edges are

@@ -160,7 +160,7 @@ TEST(MsgBar, InsIndicatorIsTheSharedInsertMode)
     QTest::mouseClick(ins, Qt::LeftButton);
     EXPECT_FALSE(kit::insertMode());
     EXPECT_EQ(textColour(ins), kit::sysColor(kit::COLOR_BTNSHADOW));
-    kit::setInsertMode(true);  // as an entry field's Insert key does
+    kit::setInsertMode(true); // as an entry field's Insert key does
     EXPECT_EQ(textColour(ins), QColor(0, 0, 0));
     kit::setInsertMode(saved);
 }
@@ -181,4 +181,4 @@ TEST(MsgBar, AnyControlCanCarryAMessage)
     EXPECT_EQ(w.bar->shownText(), QString::fromUtf8("Usuário : Supervisor       Terminal : "));
 }
 
-}  // namespace
+} // namespace

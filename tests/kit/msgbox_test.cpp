@@ -20,7 +20,7 @@ using Button = QMessageBox::StandardButton;
 
 struct BoxCase {
     std::string name;
-    int kind;  // 0 info, 1 stop, 2 question
+    int kind; // 0 info, 1 stop, 2 question
     std::string title;
     QMessageBox::Icon icon;
     QString shownTitle;
@@ -41,16 +41,41 @@ void showKind(int kind, const std::string& text, const std::string& title)
 TEST(MsgBox, IconTitleTextAndButtonsOfEachKind)
 {
     const std::vector<BoxCase> cases = {
-        {"info default title", 0, "", QMessageBox::Information, "Information", {QMessageBox::Ok},
+        {"info default title",
+         0,
+         "",
+         QMessageBox::Information,
+         "Information",
+         {QMessageBox::Ok},
          QMessageBox::Ok},
-        {"info own title", 0, "  Informação ", QMessageBox::Information, "  Informação ",
-         {QMessageBox::Ok}, QMessageBox::Ok},
-        {"stop default title", 1, "", QMessageBox::Critical, "Stop", {QMessageBox::Ok},
+        {"info own title",
+         0,
+         "  Informação ",
+         QMessageBox::Information,
+         "  Informação ",
+         {QMessageBox::Ok},
          QMessageBox::Ok},
-        {"stop own title", 1, " Atenção ", QMessageBox::Critical, " Atenção ", {QMessageBox::Ok},
+        {"stop default title",
+         1,
+         "",
+         QMessageBox::Critical,
+         "Stop",
+         {QMessageBox::Ok},
          QMessageBox::Ok},
-        {"question default title", 2, "", QMessageBox::Question, "Question",
-         {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No},
+        {"stop own title",
+         1,
+         " Atenção ",
+         QMessageBox::Critical,
+         " Atenção ",
+         {QMessageBox::Ok},
+         QMessageBox::Ok},
+        {"question default title",
+         2,
+         "",
+         QMessageBox::Question,
+         "Question",
+         {QMessageBox::Yes, QMessageBox::No},
+         QMessageBox::No},
     };
     const std::string text = "  54 bytes Transmitidos   \r\nsegunda linha";
     for (const auto& c : cases) {
@@ -201,4 +226,4 @@ TEST(MsgBox, OwnerIsActiveAgainOnceTheBoxIsClosed)
     }
 }
 
-}  // namespace
+} // namespace

@@ -162,4 +162,4 @@ TEST_F(RuntimeError, ErrorEscapingAnEventHandlerIsReportedAndTheLoopGoesOn)
     QTRY_VERIFY(served);
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,8 @@ TEST(Settings, TwoDigitYearsFallInTheEpochCentury)
     struct Case {
         int twoDigits, year;
     };
-    for (const Case c : {Case{30, 1930}, Case{29, 2029}, Case{0, 2000}, Case{99, 1999},
-                         Case{4, 2004}}) {
+    for (const Case c :
+         {Case{30, 1930}, Case{29, 2029}, Case{0, 2000}, Case{99, 1999}, Case{4, 2004}}) {
         SCOPED_TRACE(c.twoDigits);
         EXPECT_EQ(kit::yearFromTwoDigits(c.twoDigits), c.year);
     }
@@ -45,4 +45,4 @@ TEST(Settings, InsertModeChangesAreAnnouncedOnce)
     kit::setInsertMode(saved);
 }
 
-}  // namespace
+} // namespace

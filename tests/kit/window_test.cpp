@@ -166,7 +166,7 @@ TEST(Window, ActivateRunsInitAfterTheFirstPaintAndLoopsUntilClosed)
     bool visibleAtInit = false;
     int inits = 0;
     bool loopRan = false;
-    QTimer::singleShot(10000, &window, [&window] { window.end(); });  // never hang
+    QTimer::singleShot(10000, &window, [&window] { window.end(); }); // never hang
     window.activate(kit::TWindow::Show::Maximized, [&] {
         ++inits;
         visibleAtInit = window.isVisible();
@@ -184,4 +184,4 @@ TEST(Window, ActivateRunsInitAfterTheFirstPaintAndLoopsUntilClosed)
     EXPECT_FALSE(window.isVisible());
 }
 
-}  // namespace
+} // namespace

@@ -131,7 +131,8 @@ TEST_F(MandaPainel, SendsTheFixtureLinesInIndexOrderOverTheSerialPort)
     };
     const std::vector<Row> expected = {
         {1, "Subir         ", "R", 3, padded("BOM DIA     PROMOCAO")},
-        {2, "Hor\xE1rio       ", " ", 5, padded("Hor\xA0rio")}, // name as stored, text in code page 850
+        {2, "Hor\xE1rio       ", " ", 5,
+         padded("Hor\xA0rio")}, // name as stored, text in code page 850
         {3, "Rolar         ", "M", 0, padded("OFERTA DO DIA")},
         {3, "Limpar        ", " ", 0, padded("Limpar")},
     };
@@ -198,7 +199,8 @@ TEST_F(MandaPainel, FrameAndCopyCarryTheTextInCodePage850)
     std::vector<std::string> texts;
     for (dbf::Status s = env.goTop(); s.ok() && !env.eof(); s = env.skip())
         texts.push_back(env.text("conteudo"));
-    EXPECT_EQ(texts, (std::vector<std::string>{padded("A\x80\xC7O \x90 J\xB5"), padded("\x85\x82\xA1\xA2\xA3\x87"),
+    EXPECT_EQ(texts, (std::vector<std::string>{padded("A\x80\xC7O \x90 J\xB5"),
+                                               padded("\x85\x82\xA1\xA2\xA3\x87"),
                                                padded("\"PROMO\x80\xC7O\" E 5")}));
 }
 
@@ -273,7 +275,8 @@ TEST_F(MandaPainel, WithoutSerialTheFrameGoesOverTcpWithTheReportFlag)
         EXPECT_EQ(listener.receive(), kArq002Frame);
         ASSERT_EQ(boxes.records().size(), c.box ? 1u : 0u);
         if (c.box) {
-            EXPECT_EQ(boxes.records()[0].text.toStdString(), lnk::byteCountText(kArq002Frame.size()));
+            EXPECT_EQ(boxes.records()[0].text.toStdString(),
+                      lnk::byteCountText(kArq002Frame.size()));
         }
         ASSERT_TRUE(table("ARQ").goTop().ok());
     }

@@ -79,7 +79,8 @@ protected:
     }
 
     // Changes configuration record 1 before the dialog opens.
-    template <typename Edit> static void editConfiguration(Edit edit)
+    template <typename Edit>
+    static void editConfiguration(Edit edit)
     {
         dbf::Workspace& ws = dbf::workspace();
         ASSERT_TRUE(ws.open("CFG", store::D00CFG).ok());
@@ -195,7 +196,8 @@ TEST_F(Runs, ClockRunHandlesTickedPanelsInOrderOverTheSerialPort)
     const lnk::SendContext context = openDialogTables();
     BoxAnswerer boxes; // the run asks for no box
 
-    EXPECT_TRUE(lnk::ACERTAPAINEIS(kChristmas2007, "14:30:59", panels({6, 2}), context, m_progress));
+    EXPECT_TRUE(
+        lnk::ACERTAPAINEIS(kChristmas2007, "14:30:59", panels({6, 2}), context, m_progress));
 
     const std::string expected = "[L2][A14:30/3/25/12/07][F]"
                                  "[L2][MROLA         ][P3][F]"
@@ -268,17 +270,19 @@ TEST_F(Runs, FailedLinkStillEndsWithOk)
         m_progress.events.clear();
         m_progress.boxes = &boxes;
 
-        EXPECT_TRUE(lnk::ACERTAPAINEIS(kChristmas2007, "14:30:00", panels({3}), context, m_progress));
+        EXPECT_TRUE(
+            lnk::ACERTAPAINEIS(kChristmas2007, "14:30:00", panels({3}), context, m_progress));
 
         m_progress.boxes = nullptr;
         ASSERT_EQ(boxes.records().size(), 2u);
         for (const testgui::BoxRecord& box : boxes.records())
             EXPECT_EQ(box.text.toStdString(), c.box);
         // Each box comes at its own step, and the run goes on after it.
-        EXPECT_EQ(m_progress.events, (std::vector<std::string>{
-                                         "button 2 off", "button 1 off", "status 3 'Atualizando' after 0 boxes",
-                                         "pause", "status 3 'Carregando ' after 1 boxes", "pause",
-                                         "status 3 'Ok         ' after 2 boxes", "button 2 on"}));
+        EXPECT_EQ(m_progress.events,
+                  (std::vector<std::string>{
+                      "button 2 off", "button 1 off", "status 3 'Atualizando' after 0 boxes",
+                      "pause", "status 3 'Carregando ' after 1 boxes", "pause",
+                      "status 3 'Ok         ' after 2 boxes", "button 2 on"}));
     }
 }
 
@@ -351,7 +355,8 @@ TEST_F(Runs, DamagedIndexIsBuiltAgainAndEveryLineSent)
     ASSERT_GT(bytes.size(), 0xA00u + 4);
     bytes[0xA00 + 2] = '\x7F';
     bytes[0xA00 + 3] = '\x7F';
-    std::ofstream(store::panelFiles(3).index, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(store::panelFiles(3).index, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     testsupport::PseudoTerminal pty;
     ASSERT_TRUE(pty.ok()) << pty.error();
     testsupport::ScopedEnv port("LUMORA_COM1", pty.slaveName());
@@ -361,7 +366,8 @@ TEST_F(Runs, DamagedIndexIsBuiltAgainAndEveryLineSent)
     EXPECT_TRUE(lnk::LIMPARPAINEIS(panels({3}), context, m_progress));
 
     EXPECT_TRUE(boxes.records().empty());
-    EXPECT_EQ(pty.read(100, std::chrono::milliseconds(300)), "[L3][Z][F][L3][MUM          ][P1][MDOIS        ][P1][F]");
+    EXPECT_EQ(pty.read(100, std::chrono::milliseconds(300)),
+              "[L3][Z][F][L3][MUM          ][P1][MDOIS        ][P1][F]");
 }
 
 } // namespace

@@ -39,8 +39,8 @@ struct Recorder {
     {
         win::CommApi a = win::realCommApi();
         const win::CommApi real = a;
-        a.WriteFile = [this, real](win::HANDLE h, win::LPCVOID buffer, win::DWORD size, win::LPDWORD written,
-                                   void* overlapped) -> win::BOOL {
+        a.WriteFile = [this, real](win::HANDLE h, win::LPCVOID buffer, win::DWORD size,
+                                   win::LPDWORD written, void* overlapped) -> win::BOOL {
             const int index = static_cast<int>(writes.size());
             writes.emplace_back(static_cast<const char*>(buffer), size);
             if (index == failWrite) {
@@ -154,8 +154,8 @@ TEST(SerialTransmission, PortThatDoesNotOpenShowsOnlyTheOpenFailureBox)
 {
     const char* base = std::getenv("TMPDIR");
     const std::filesystem::path missing =
-        std::filesystem::path(base != nullptr && *base != '\0' ? base : "/tmp")
-        / "lumora-no-such-serial-device" / "tty";
+        std::filesystem::path(base != nullptr && *base != '\0' ? base : "/tmp") /
+        "lumora-no-such-serial-device" / "tty";
     struct Case {
         std::string_view name;
         std::string port;

@@ -44,8 +44,8 @@ protected:
     void SetUp() override
     {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp")
-                              + "/lumora_tcp_XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/lumora_tcp_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         lnk::setPauseLengthForTests(std::chrono::milliseconds(20));
@@ -165,8 +165,8 @@ TEST_F(TcpTransmission, WithoutTheFlagSTheSendStillPausesButShowsNoBox)
         std::optional<std::string> flag;
     };
     const Case cases[] = {
-        {"N", "N"}, {"no flag", std::nullopt}, {"lower-case s", "s"},
-        {"S with a blank", "S "}, {"empty", ""},
+        {"N", "N"},    {"no flag", std::nullopt}, {"lower-case s", "s"}, {"S with a blank", "S "},
+        {"empty", ""},
     };
     Listener listener;
     openConfiguration("127.0.0.1", listener.port());
@@ -341,12 +341,9 @@ TEST(ByteCountText, CountIsRightAlignedInFourCharacters)
         const char* text;
     };
     const Case cases[] = {
-        {0, "   0 bytes Transmitidos   "},
-        {7, "   7 bytes Transmitidos   "},
-        {54, "  54 bytes Transmitidos   "},
-        {9999, "9999 bytes Transmitidos   "},
-        {10000, "**** bytes Transmitidos   "},
-        {12345, "**** bytes Transmitidos   "},
+        {0, "   0 bytes Transmitidos   "},     {7, "   7 bytes Transmitidos   "},
+        {54, "  54 bytes Transmitidos   "},    {9999, "9999 bytes Transmitidos   "},
+        {10000, "**** bytes Transmitidos   "}, {12345, "**** bytes Transmitidos   "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

@@ -88,8 +88,7 @@ public:
         p.fd = m_fd.get();
         p.events = POLLIN;
         int n = 0;
-        while ((n = ::poll(&p, 1, limitMs)) < 0 && errno == EINTR) {
-        }
+        while ((n = ::poll(&p, 1, limitMs)) < 0 && errno == EINTR) {}
         if (n <= 0)
             return Fd();
         for (;;) {
@@ -119,7 +118,8 @@ public:
             a.sin_family = AF_INET;
             a.sin_port = htons(port);
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 4) == 0) {
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                ::listen(fd, 4) == 0) {
                 m_fd.reset(fd);
                 m_port = port;
             } else {
@@ -184,7 +184,8 @@ public:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         for (int i = 0; i < 16; ++i) {
             Fd filler(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-            if (::connect(filler.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno != EINPROGRESS)
+            if (::connect(filler.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 &&
+                errno != EINPROGRESS)
                 throw std::runtime_error("filler connect failed");
             pollfd p{};
             p.fd = filler.get();

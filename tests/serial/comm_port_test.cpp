@@ -14,8 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,8 +61,8 @@ struct InitResult {
     std::string output;
 };
 
-InitResult initPort(const std::string& port, long baud = 1200, int dataBits = 8, int parity = 0, int stopBits = 1,
-                    long bufferSize = 6000)
+InitResult initPort(const std::string& port, long baud = 1200, int dataBits = 8, int parity = 0,
+                    int stopBits = 1, long bufferSize = 6000)
 {
     testing::internal::CaptureStdout();
     const bool result = serial::INIT_PORT(port, baud, dataBits, parity, stopBits, bufferSize);
@@ -107,17 +107,17 @@ protected:
 
 // Runs `check` in a fresh process of this test program, where the port
 // object is as start-up constructed it; `check` returns what is wrong.
-#define EXPECT_IN_FRESH_PROCESS(check)                                                                                 \
-    do {                                                                                                               \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                                                \
-        EXPECT_EXIT(                                                                                                   \
-            {                                                                                                          \
-                const std::string problems = (check)();                                                                \
-                std::fputs(problems.c_str(), stderr);                                                                  \
-                std::fflush(stderr);                                                                                   \
-                std::_Exit(problems.empty() ? 0 : 1);                                                                  \
-            },                                                                                                         \
-            ::testing::ExitedWithCode(0), "");                                                                         \
+#define EXPECT_IN_FRESH_PROCESS(check)                                                             \
+    do {                                                                                           \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                                            \
+        EXPECT_EXIT(                                                                               \
+            {                                                                                      \
+                const std::string problems = (check)();                                            \
+                std::fputs(problems.c_str(), stderr);                                              \
+                std::fflush(stderr);                                                               \
+                std::_Exit(problems.empty() ? 0 : 1);                                              \
+            },                                                                                     \
+            ::testing::ExitedWithCode(0), "");                                                     \
     } while (false)
 
 template <typename T>
@@ -141,7 +141,8 @@ TEST_F(CommPortTest, FirstInitOfARunOpensAtTheConstructedSettingsThenAppliesEach
         expectEq(p, "name", port.portName(), std::string("COM1"));
         expectEq(p, "DCBlength", port.dcb().DCBlength, win::DWORD{28});
         expectEq(p, "baud", port.dcb().BaudRate, win::DWORD{9600});
-        expectEq(p, "flow control", int(port.dcb().fOutxCtsFlow + port.dcb().fOutX + port.dcb().fInX), 0);
+        expectEq(p, "flow control",
+                 int(port.dcb().fOutxCtsFlow + port.dcb().fOutX + port.dcb().fInX), 0);
         expectEq(p, "handle", port.handle() == nullptr, true);
         expectEq(p, "buffer size", port.bufferSize(), 0);
         expectEq(p, "read interval", port.timeouts().ReadIntervalTimeout, win::DWORD{0});
@@ -251,8 +252,8 @@ TEST_F(CommPortTest, FrameBytesArriveInOrderOneWritePerCharacter)
 TEST_F(CommPortTest, APortInUseDoesNotOpen)
 {
     ScopedEnv com2("LUMORA_COM2", m_pty.slaveName());
-    const win::HANDLE other =
-        win::CreateFileA("COM2", win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    const win::HANDLE other = win::CreateFileA("COM2", win::GENERIC_READ | win::GENERIC_WRITE, 0,
+                                               nullptr, win::OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(other, win::INVALID_HANDLE_VALUE);
 
     const InitResult r = initPort("COM1");
@@ -273,7 +274,8 @@ TEST_F(CommPortTest, APortInUseDoesNotOpen)
 
 TEST_F(CommPortTest, AMissingPortFailsButKeepsTheSettingsForTheNextOpen)
 {
-    const auto missing = std::filesystem::temp_directory_path() / ("no_such_port_" + std::to_string(::getpid()));
+    const auto missing =
+        std::filesystem::temp_directory_path() / ("no_such_port_" + std::to_string(::getpid()));
     ScopedEnv com7("LUMORA_COM7", missing.string());
     for (const char* name : {"COM7", "LPT1", "COM10", "/dev/ttyS0"}) {
         SCOPED_TRACE(name);
@@ -291,7 +293,8 @@ TEST_F(CommPortTest, AMissingPortFailsButKeepsTheSettingsForTheNextOpen)
     EXPECT_FALSE(std::filesystem::exists(missing));
     record();
     EXPECT_TRUE(initPort("COM1").result);
-    EXPECT_EQ(m_rec.joined().substr(0, openCalls("COM1", "(2400,8,0,2)").size()), openCalls("COM1", "(2400,8,0,2)"));
+    EXPECT_EQ(m_rec.joined().substr(0, openCalls("COM1", "(2400,8,0,2)").size()),
+              openCalls("COM1", "(2400,8,0,2)"));
 }
 
 TEST_F(CommPortTest, OpenFailuresCloseTheHandleAndWriteTheirText)
@@ -420,7 +423,8 @@ TEST_F(CommPortTest, CodesMapToDcbValuesByTheirLowEightBits)
         {"code 3 is even", 9600, 8, 3, 1, 9600, 8, win::EVENPARITY, win::ONESTOPBIT},
         {"stop code 0 is one and a half", 9600, 5, 0, 0, 9600, 5, win::NOPARITY, win::ONE5STOPBITS},
         {"stop code 3 is one and a half", 9600, 8, 0, 3, 9600, 8, win::NOPARITY, win::ONE5STOPBITS},
-        {"low eight bits", 115200, 256 + 8, 256 + 1, 256 + 2, 115200, 8, win::ODDPARITY, win::TWOSTOPBITS},
+        {"low eight bits", 115200, 256 + 8, 256 + 1, 256 + 2, 115200, 8, win::ODDPARITY,
+         win::TWOSTOPBITS},
         {"negative codes", 300, 8, -1, -255, 300, 8, win::ODDPARITY, win::ONESTOPBIT},
     };
     // A port that never opens, so the values are only stored.
@@ -694,12 +698,12 @@ public:
         : m_thread([this, &pty, count, limit] {
               const auto deadline = Clock::now() + limit;
               while (m_got.size() < count && Clock::now() < deadline) {
-                  m_got += pty.read(std::min<std::size_t>(64, count - m_got.size()), milliseconds(0));
+                  m_got +=
+                      pty.read(std::min<std::size_t>(64, count - m_got.size()), milliseconds(0));
                   std::this_thread::sleep_for(milliseconds(1));
               }
           })
-    {
-    }
+    {}
     ~PacedReader()
     {
         if (m_thread.joinable())
@@ -724,8 +728,8 @@ std::string firstDifference(const std::string& got, const std::string& expected)
     const auto mismatch = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
     if (mismatch.first == got.end() && mismatch.second == expected.end())
         return "none";
-    return "at byte " + std::to_string(mismatch.first - got.begin()) + " of " + std::to_string(expected.size()) +
-           " (" + std::to_string(got.size()) + " arrived)";
+    return "at byte " + std::to_string(mismatch.first - got.begin()) + " of " +
+           std::to_string(expected.size()) + " (" + std::to_string(got.size()) + " arrived)";
 }
 
 TEST_F(CommPortTest, ALongFrameArrivesWholeThroughASlowReader)
@@ -807,7 +811,8 @@ TEST_F(CommPortTest, AWriteTheLineCannotTakeEndsAtItsTimeOut)
 
 TEST_F(CommPortTest, ADiagnosticThatCannotBeWrittenIsDroppedWithoutASignal)
 {
-    const auto missing = std::filesystem::temp_directory_path() / ("no_such_port_" + std::to_string(::getpid()));
+    const auto missing =
+        std::filesystem::temp_directory_path() / ("no_such_port_" + std::to_string(::getpid()));
     ScopedEnv com7("LUMORA_COM7", missing.string());
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -834,10 +839,8 @@ TEST_F(CommPortTest, ADiagnosticThatCannotBeWrittenIsDroppedWithoutASignal)
             // A pipe whose reader reads nothing and that is full.
             ::fcntl(full[1], F_SETFL, O_NONBLOCK);
             const std::string block(4096, 'x');
-            while (::write(full[1], block.data(), block.size()) > 0) {
-            }
-            while (::write(full[1], "x", 1) > 0) {
-            }
+            while (::write(full[1], block.data(), block.size()) > 0) {}
+            while (::write(full[1], "x", 1) > 0) {}
             ::fcntl(full[1], F_SETFL, 0);
             ::dup2(full[1], STDOUT_FILENO);
             if (serial::INIT_PORT("COM7", 1200, 8, 0, 1, 6000))

@@ -45,8 +45,8 @@ std::string dcbText(const win::DCB* d)
 {
     if (d == nullptr)
         return "(null)";
-    return "(" + std::to_string(d->BaudRate) + "," + std::to_string(d->ByteSize) + "," + std::to_string(d->Parity) +
-           "," + std::to_string(d->StopBits) + ")";
+    return "(" + std::to_string(d->BaudRate) + "," + std::to_string(d->ByteSize) + "," +
+           std::to_string(d->Parity) + "," + std::to_string(d->StopBits) + ")";
 }
 } // namespace
 
@@ -54,14 +54,17 @@ win::CommApi RecordingApi::api()
 {
     const win::CommApi real = win::realCommApi();
     win::CommApi api;
-    api.CreateFileA = [this, real](win::LPCSTR name, win::DWORD access, win::DWORD share, void* security,
-                                   win::DWORD disposition, win::DWORD flags, win::HANDLE templ) {
-        m_calls.push_back("CreateFileA(" + std::string(name ? name : "") + "," + std::to_string(access) + "," +
-                          std::to_string(share) + "," + (security ? "sec" : "0") + "," + std::to_string(disposition) +
-                          "," + std::to_string(flags) + "," + (templ ? "tpl" : "0") + ")");
+    api.CreateFileA = [this, real](win::LPCSTR name, win::DWORD access, win::DWORD share,
+                                   void* security, win::DWORD disposition, win::DWORD flags,
+                                   win::HANDLE templ) {
+        m_calls.push_back("CreateFileA(" + std::string(name ? name : "") + "," +
+                          std::to_string(access) + "," + std::to_string(share) + "," +
+                          (security ? "sec" : "0") + "," + std::to_string(disposition) + "," +
+                          std::to_string(flags) + "," + (templ ? "tpl" : "0") + ")");
         if (failing("CreateFileA"))
             return win::INVALID_HANDLE_VALUE;
-        const win::HANDLE h = real.CreateFileA(name, access, share, security, disposition, flags, templ);
+        const win::HANDLE h =
+            real.CreateFileA(name, access, share, security, disposition, flags, templ);
         if (h != win::INVALID_HANDLE_VALUE)
             m_opened.push_back(h);
         return h;
@@ -96,13 +99,15 @@ win::CommApi RecordingApi::api()
             return win::FALSE;
         return real.SetCommTimeouts(h, t);
     };
-    api.WriteFile = [this, real](win::HANDLE h, win::LPCVOID b, win::DWORD n, win::LPDWORD w, void* o) -> win::BOOL {
+    api.WriteFile = [this, real](win::HANDLE h, win::LPCVOID b, win::DWORD n, win::LPDWORD w,
+                                 void* o) -> win::BOOL {
         m_calls.push_back("WriteFile(" + std::string(static_cast<const char*>(b), n) + ")");
         if (failing("WriteFile"))
             return win::FALSE;
         return real.WriteFile(h, b, n, w, o);
     };
-    api.ReadFile = [this, real](win::HANDLE h, win::LPVOID b, win::DWORD n, win::LPDWORD r, void* o) -> win::BOOL {
+    api.ReadFile = [this, real](win::HANDLE h, win::LPVOID b, win::DWORD n, win::LPDWORD r,
+                                void* o) -> win::BOOL {
         m_calls.push_back("ReadFile(" + std::to_string(n) + ")");
         if (failing("ReadFile"))
             return win::FALSE;

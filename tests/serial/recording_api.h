@@ -29,7 +29,13 @@ public:
     // The calls so far, one text each: "SetCommState(1200,8,0,0)".
     [[nodiscard]] const std::vector<std::string>& calls() const { return m_calls; }
     [[nodiscard]] std::string joined() const;
-    void clear() { m_calls.clear(); m_count.clear(); m_opened.clear(); m_closed.clear(); }
+    void clear()
+    {
+        m_calls.clear();
+        m_count.clear();
+        m_opened.clear();
+        m_closed.clear();
+    }
     // The handles CreateFileA gave out, and those passed to CloseHandle.
     [[nodiscard]] const std::vector<win::HANDLE>& opened() const { return m_opened; }
     [[nodiscard]] const std::vector<win::HANDLE>& closed() const { return m_closed; }

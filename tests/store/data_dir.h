@@ -56,8 +56,9 @@ inline ::testing::AssertionResult sameBytes(const std::string& actual, const std
         return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
     };
     return ::testing::AssertionFailure()
-           << "sizes " << actual.size() << " and " << expected.size() << ", first difference at offset "
-           << at << " (" << byteAt(actual, at) << " against " << byteAt(expected, at) << ")";
+           << "sizes " << actual.size() << " and " << expected.size()
+           << ", first difference at offset " << at << " (" << byteAt(actual, at) << " against "
+           << byteAt(expected, at) << ")";
 }
 
 // Every regular file of `dir` by name, with its bytes.

@@ -198,15 +198,16 @@ TEST(DataFiles, NewTablesMatchTheReferenceFilesByteForByte)
     ASSERT_TRUE(store::VERARQ().ok());
     // The reference tables that hold what a first start writes: the default
     // configuration record, the empty send table, the empty line tables.
-    for (const std::string name : {"ARQCFG.SYS", "ENVIAR.DBC", "ARQ001.DBC", "ARQ004.DBC", "ARQ006.DBC",
-                                   "ARQ007.DBC", "ARQ008.DBC"}) {
+    for (const std::string name : {"ARQCFG.SYS", "ENVIAR.DBC", "ARQ001.DBC", "ARQ004.DBC",
+                                   "ARQ006.DBC", "ARQ007.DBC", "ARQ008.DBC"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(sameBytes(withoutDate(readFile(dir.data() / name)),
                               withoutDate(readFile(storetest::fixtureDir() / name))));
     }
     // Every new line table is the same empty table.
     for (int p = 1; p < store::kPanelCount; ++p) {
-        EXPECT_TRUE(sameBytes(withoutDate(readFile(store::panelFiles(p + 1).table)), withoutDate(readFile(store::PNL001))));
+        EXPECT_TRUE(sameBytes(withoutDate(readFile(store::panelFiles(p + 1).table)),
+                              withoutDate(readFile(store::PNL001))));
     }
 }
 
@@ -217,7 +218,8 @@ TEST(DataFiles, NewIndexesMatchTheReferenceIndexOfAnEmptyTable)
     for (const int p : {1, 4, 6, 7, 8}) {
         const std::string name = "ARQ00" + std::to_string(p) + ".I01";
         SCOPED_TRACE(name);
-        EXPECT_TRUE(sameBytes(withoutStamp(readFile(dir.data() / name)), readFile(storetest::fixtureDir() / name)));
+        EXPECT_TRUE(sameBytes(withoutStamp(readFile(dir.data() / name)),
+                              readFile(storetest::fixtureDir() / name)));
     }
 }
 
@@ -337,7 +339,8 @@ TEST(DataFiles, BigMissingIndexIsBuiltInPositionOrder)
     std::uint32_t count = 0;
     for (dbf::Status s = arq.goTop(); s.ok() && !arq.eof(); s = arq.skip()) {
         const double pos = arq.number("posicao");
-        ASSERT_TRUE(pos > last || (pos == last && arq.recNo() > lastRec)) << "record " << arq.recNo();
+        ASSERT_TRUE(pos > last || (pos == last && arq.recNo() > lastRec))
+            << "record " << arq.recNo();
         last = pos;
         lastRec = arq.recNo();
         ++count;
@@ -366,8 +369,9 @@ TEST(DataFiles, MissingLineTableGetsAFreshIndexWithoutStaleKeys)
     // The index of an empty line table, its order named after its file: the
     // tag name is the one key of the tag directory, at 0x5FA.
     constexpr std::size_t kTagNameOffset = 0x5FA;
-    EXPECT_TRUE(sameBytes(withoutStamp(readFile(store::INL002)),
-                          readFile(storetest::fixtureDir() / "ARQ001.I01").replace(kTagNameOffset, 6, "ARQ002")));
+    EXPECT_TRUE(sameBytes(
+        withoutStamp(readFile(store::INL002)),
+        readFile(storetest::fixtureDir() / "ARQ001.I01").replace(kTagNameOffset, 6, "ARQ002")));
 }
 
 TEST(DataFiles, FailuresNameTheFileAndGoOnWithTheRest)
@@ -489,7 +493,8 @@ TEST(DataFiles, TwoCopiesStartingTogetherBothSucceed)
         for (const pid_t pid : copies) {
             int status = 0;
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy reported a failure";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "a copy reported a failure";
         }
         expectFreshStart(dir.data(), fresh);
         const auto before = snapshot(dir.data());
@@ -507,7 +512,8 @@ TEST(DataFiles, PlantedLinksNeverReceiveAByte)
     const fs::path victim = dir.path() / "victim";
     storetest::writeFile(victim, "the operator's own file\n");
     fs::create_directory(dir.data());
-    for (const char* name : {"ARQCFG.SYS.tmp", "ENVIAR.DBC.tmp", "ARQ001.DBC.tmp", "ARQ002.I01.tmp"})
+    for (const char* name :
+         {"ARQCFG.SYS.tmp", "ENVIAR.DBC.tmp", "ARQ001.DBC.tmp", "ARQ002.I01.tmp"})
         fs::create_symlink(victim, dir.data() / name);
     const store::Result first = store::VERARQ();
     ASSERT_TRUE(first.ok()) << failuresOf(first);

@@ -44,8 +44,8 @@ bool BoxAnswerer::waitForBoxes(std::size_t count, int timeoutMs)
     while (m_records.size() < count && !deadline.hasExpired())
         QTest::qWait(10);
     if (m_records.size() < count) {
-        ADD_FAILURE() << "waited " << timeoutMs << " ms for " << count
-                      << " message box(es), saw " << m_records.size();
+        ADD_FAILURE() << "waited " << timeoutMs << " ms for " << count << " message box(es), saw "
+                      << m_records.size();
         // Reported once: the answers that were not used go with the failure.
         m_answers.clear();
         return false;
@@ -101,8 +101,8 @@ void BoxAnswerer::poll()
         m_answers.pop_front();
         press = wanted == QMessageBox::NoButton ? box->defaultButton() : box->button(wanted);
         if (press == nullptr) {
-            ADD_FAILURE() << "message box \"" << record.title.toStdString()
-                          << "\" has no button " << int(wanted);
+            ADD_FAILURE() << "message box \"" << record.title.toStdString() << "\" has no button "
+                          << int(wanted);
             press = box->escapeButton() != nullptr ? box->escapeButton() : box->defaultButton();
         }
     }
@@ -113,4 +113,4 @@ void BoxAnswerer::poll()
     m_handling = nullptr;
 }
 
-}  // namespace testgui
+} // namespace testgui

@@ -30,12 +30,12 @@ struct BoxRecord {
     QString title;
     QString text;
     QString objectName;
-    std::vector<QMessageBox::StandardButton> buttons;  // left to right as laid out
-    std::vector<QString> buttonTexts;                  // the same order, mnemonic marks removed
+    std::vector<QMessageBox::StandardButton> buttons; // left to right as laid out
+    std::vector<QString> buttonTexts;                 // the same order, mnemonic marks removed
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     bool modal = false;
-    QString ownerTitle;  // window title of the box's parent window, empty without one
+    QString ownerTitle; // window title of the box's parent window, empty without one
 };
 
 class BoxAnswerer : public QObject {
@@ -69,4 +69,4 @@ private:
     QMessageBox* m_handling = nullptr;
 };
 
-}  // namespace testgui
+} // namespace testgui

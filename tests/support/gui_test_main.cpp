@@ -66,8 +66,7 @@ void stopServer()
             break;
         if (std::chrono::steady_clock::now() >= limit) {
             ::kill(g_server, SIGKILL);
-            while (::waitpid(g_server, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(g_server, &status, 0) < 0 && errno == EINTR) {}
             break;
         }
         ::usleep(10000);
@@ -93,8 +92,8 @@ bool startServer(const ScreenSize& size)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height)
-                               + "x" + std::to_string(size.depth);
+    const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height) +
+                               "x" + std::to_string(size.depth);
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(fds[0]);
@@ -104,7 +103,7 @@ bool startServer(const ScreenSize& size)
     if (pid == 0) {
         // The server ends with the test process, even if that one crashes.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int fd = ::dup(fds[1]);  // without close-on-exec
+        const int fd = ::dup(fds[1]); // without close-on-exec
         const std::string fdText = std::to_string(fd);
         const int devnull = ::open("/dev/null", O_WRONLY);
         if (devnull >= 0) {
@@ -180,7 +179,7 @@ bool listingOnly(int argc, char** argv)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool startPrivateXServer(int width, int height)
 {
@@ -199,7 +198,7 @@ QApplication* application()
     return g_app;
 }
 
-}  // namespace testgui
+} // namespace testgui
 
 int main(int argc, char** argv)
 {

@@ -19,4 +19,4 @@ namespace testgui {
 // The application of the running X server.
 [[nodiscard]] QApplication* application();
 
-}  // namespace testgui
+} // namespace testgui

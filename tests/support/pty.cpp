@@ -26,7 +26,8 @@ PseudoTerminal::PseudoTerminal()
         return;
     }
     char name[128] = {};
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname_r(master, name, sizeof name) != 0) {
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, name, sizeof name) != 0) {
         m_error = std::string("pseudo-terminal set-up: ") + std::strerror(errno);
         ::close(master);
         return;
@@ -69,7 +70,8 @@ std::string PseudoTerminal::read(std::size_t count, std::chrono::milliseconds li
             continue;
         if (n == 0 || errno != EAGAIN)
             break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             break;
         pollfd p{m_master, POLLIN, 0};
@@ -110,7 +112,7 @@ std::optional<termios> PseudoTerminal::slaveSettings() const
 
 dev_t PseudoTerminal::slaveDevice() const
 {
-    struct stat st{};
+    struct stat st {};
     if (m_slave < 0 || ::fstat(m_slave, &st) != 0)
         return 0;
     return st.st_rdev;
@@ -124,8 +126,8 @@ bool PseudoTerminal::holdsControlFlags(tcflag_t set, tcflag_t clear)
         return false;
     t.c_cflag = (t.c_cflag & ~clear) | set;
     termios back{};
-    return ::tcsetattr(scratch.m_slave, TCSANOW, &t) == 0 && ::tcgetattr(scratch.m_slave, &back) == 0 &&
-           (back.c_cflag & (set | clear)) == set;
+    return ::tcsetattr(scratch.m_slave, TCSANOW, &t) == 0 &&
+           ::tcgetattr(scratch.m_slave, &back) == 0 && (back.c_cflag & (set | clear)) == set;
 }
 
 void PseudoTerminal::unplug()
@@ -196,8 +198,7 @@ ExclusiveHolder::ExclusiveHolder(const std::string& device)
         const char answer = (fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0) ? 'y' : 'n';
         (void)!::write(ready[1], &answer, 1);
         char byte;
-        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
-        }
+        while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {}
         ::_exit(0);
     }
     ::close(ready[1]);
@@ -230,7 +231,8 @@ namespace {
 
 std::string freshTempFolder(const char* prefix)
 {
-    std::string templ = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    std::string templ =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(templ.data()) == nullptr)
         return {};
     return templ;
@@ -238,7 +240,9 @@ std::string freshTempFolder(const char* prefix)
 
 } // namespace
 
-ConfigFolder::ConfigFolder() : m_path(freshTempFolder("lumora-config")), m_env("XDG_CONFIG_HOME", m_path) {}
+ConfigFolder::ConfigFolder()
+    : m_path(freshTempFolder("lumora-config")), m_env("XDG_CONFIG_HOME", m_path)
+{}
 
 ConfigFolder::~ConfigFolder()
 {
@@ -250,7 +254,8 @@ ConfigFolder::~ConfigFolder()
 void ConfigFolder::writePorts(std::string_view text) const
 {
     std::filesystem::create_directories(std::filesystem::path(m_path) / "lumora");
-    std::ofstream out(std::filesystem::path(m_path) / "lumora" / "ports", std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::path(m_path) / "lumora" / "ports",
+                      std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -287,10 +292,10 @@ LineSettings decodeLine(const termios& t)
         unsigned baud;
     };
     static constexpr Speed kSpeeds[] = {
-        {B50, 50},       {B75, 75},       {B110, 110},       {B134, 134},       {B150, 150},     {B200, 200},
-        {B300, 300},     {B600, 600},     {B1200, 1200},     {B1800, 1800},     {B2400, 2400},   {B4800, 4800},
-        {B9600, 9600},   {B19200, 19200}, {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
-        {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
     };
     LineSettings s;
     const speed_t code = cfgetospeed(&t);
@@ -320,8 +325,9 @@ LineSettings decodeLine(const termios& t)
 
 bool sameSettings(const termios& a, const termios& b)
 {
-    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
+           cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name))

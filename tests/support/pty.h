@@ -35,7 +35,8 @@ public:
 
     // What arrives from the slave side: returns as soon as `count` bytes
     // have come, or with what came when `limit` has passed.
-    [[nodiscard]] std::string read(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    [[nodiscard]] std::string read(std::size_t count,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(5));
 
     // Sends bytes that the slave side will read.
     bool write(std::string_view bytes);
@@ -89,11 +90,11 @@ private:
 
 // A termios decoded into what a serial line is set to.
 struct LineSettings {
-    unsigned baud = 0;   // 0 for a speed outside the usual table
+    unsigned baud = 0; // 0 for a speed outside the usual table
     int dataBits = 0;
-    char parity = 'N';   // N, O, E, M (mark) or S (space)
-    int stopBits = 1;    // 2 also stands for 1.5 at 5 data bits
-    bool raw = false;    // no input or output processing, no echo, no signals
+    char parity = 'N';        // N, O, E, M (mark) or S (space)
+    int stopBits = 1;         // 2 also stands for 1.5 at 5 data bits
+    bool raw = false;         // no input or output processing, no echo, no signals
     bool flowControl = false; // RTS/CTS or XON/XOFF
     bool receiverOn = false;  // CREAD and CLOCAL
 };

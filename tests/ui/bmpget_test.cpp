@@ -207,7 +207,8 @@ TEST_F(BmpGetTest, SetBitmapReplacesAndAnEmptyActionLeavesNone)
     ASSERT_NE(field->oBmp(), nullptr);
 
     m_text = "new";
-    field->SetBitmap("", bitmap(16), [](ui::TBmpGet&) { return 2L; }, QCursor(Qt::PointingHandCursor));
+    field->SetBitmap(
+        "", bitmap(16), [](ui::TBmpGet&) { return 2L; }, QCursor(Qt::PointingHandCursor));
     ASSERT_NE(field->oBmp(), nullptr);
     EXPECT_EQ(field->findChildren<ui::BmpGetBitmap*>().size(), 1);
     EXPECT_EQ(field->oBmp()->pos(), QPoint(79, 2));

@@ -63,9 +63,8 @@ TEST_F(DialogFrameTest, At800EveryDialogOpensAtItsOwnCorner)
     startProgram();
     for (const PlaceCase& c : kPlaces) {
         SCOPED_TRACE(c.name);
-        runAndInspect(ui::dialogFrame(c.id, "Painel 1"), [&](kit::TDialog& dialog) {
-            EXPECT_EQ(dialog.geometry(), c.at800);
-        });
+        runAndInspect(ui::dialogFrame(c.id, "Painel 1"),
+                      [&](kit::TDialog& dialog) { EXPECT_EQ(dialog.geometry(), c.at800); });
     }
 }
 
@@ -162,8 +161,8 @@ TEST_F(DialogFrameTest, EndingADialogClosesEveryTableButTheLineEntryDialogsEnd)
 struct BandCase {
     std::string name;
     DialogId id;
-    std::vector<QRect> blanks;  // pixels: left, top, width, height
-    QRect text;                 // empty: no explanation
+    std::vector<QRect> blanks; // pixels: left, top, width, height
+    QRect text;                // empty: no explanation
     QString explanation;
     QString bitmap;
     QRect picture;
@@ -172,27 +171,37 @@ struct BandCase {
 TEST_F(DialogFrameTest, HeaderBandsStandWhereTheirDialogsPutThem)
 {
     const BandCase cases[] = {
-        {"date and time", DialogId::AcertaHora,
+        {"date and time",
+         DialogId::AcertaHora,
          {QRect(0, 0, 240, 60), QRect(240, 0, 116, 6), QRect(240, 54, 116, 6),
           QRect(288, 6, 76, 52)},
          QRect(30, 14, 180, 40),
          QStringLiteral("Este procedimento,\nacerta data e Hora dos Painéis"),
-         QStringLiteral("bitmap_relogio"), QRect(240, 6, 48, 48)},
-        {"clear", DialogId::ZerarPainel,
-         {QRect(0, 0, 240, 60), QRect(240, 0, 48, 6), QRect(240, 54, 48, 6),
-          QRect(288, 0, 58, 60)},
+         QStringLiteral("bitmap_relogio"),
+         QRect(240, 6, 48, 48)},
+        {"clear",
+         DialogId::ZerarPainel,
+         {QRect(0, 0, 240, 60), QRect(240, 0, 48, 6), QRect(240, 54, 48, 6), QRect(288, 0, 58, 60)},
          QRect(30, 20, 200, 40),
          QStringLiteral("Este procedimento,\napaga o conteúdo dos Painéis"),
-         QStringLiteral("bitmap_ok2"), QRect(240, 6, 48, 48)},
-        {"set-up", DialogId::ConfiguraPainel,
+         QStringLiteral("bitmap_ok2"),
+         QRect(240, 6, 48, 48)},
+        {"set-up",
+         DialogId::ConfiguraPainel,
          {QRect(0, 0, 240, 60), QRect(240, 0, 316, 14), QRect(240, 46, 316, 14),
           QRect(272, 14, 280, 32)},
-         QRect(30, 22, 160, 16), QStringLiteral("Configuração dos Painéis"),
-         QStringLiteral("bitmap_configura"), QRect(240, 14, 32, 32)},
-        {"information", DialogId::InfoPainel,
+         QRect(30, 22, 160, 16),
+         QStringLiteral("Configuração dos Painéis"),
+         QStringLiteral("bitmap_configura"),
+         QRect(240, 14, 32, 32)},
+        {"information",
+         DialogId::InfoPainel,
          {QRect(0, 0, 240, 60), QRect(240, 0, 116, 6), QRect(240, 54, 116, 6),
           QRect(288, 6, 76, 48)},
-         QRect(), QString(), QStringLiteral("bitmap_software"), QRect(240, 6, 48, 48)},
+         QRect(),
+         QString(),
+         QStringLiteral("bitmap_software"),
+         QRect(240, 6, 48, 48)},
     };
     startProgram();
     for (const BandCase& c : cases) {
@@ -200,8 +209,8 @@ TEST_F(DialogFrameTest, HeaderBandsStandWhereTheirDialogsPutThem)
         runAndInspect(ui::dialogFrame(c.id), [&](kit::TDialog& dialog) {
             for (std::size_t i = 0; i < c.blanks.size(); ++i) {
                 SCOPED_TRACE(i + 1);
-                auto* blank = dialog.findChild<kit::TLabel*>(
-                    QStringLiteral("band_blank_%1").arg(i + 1));
+                auto* blank =
+                    dialog.findChild<kit::TLabel*>(QStringLiteral("band_blank_%1").arg(i + 1));
                 ASSERT_NE(blank, nullptr);
                 EXPECT_EQ(blank->geometry(), c.blanks[i]);
                 EXPECT_TRUE(blank->text().empty());
@@ -226,8 +235,8 @@ TEST_F(DialogFrameTest, HeaderBandsStandWhereTheirDialogsPutThem)
             // stay in the order of their creation.
             std::vector<const QObject*> band;
             for (std::size_t i = 0; i < c.blanks.size(); ++i) {
-                band.push_back(dialog.findChild<kit::TLabel*>(
-                    QStringLiteral("band_blank_%1").arg(i + 1)));
+                band.push_back(
+                    dialog.findChild<kit::TLabel*>(QStringLiteral("band_blank_%1").arg(i + 1)));
             }
             if (text != nullptr) {
                 band.push_back(text);

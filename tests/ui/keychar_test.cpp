@@ -23,7 +23,8 @@ TEST(AccentedCapital, TheEighteenLettersAndNoOther)
         EXPECT_EQ(ui::accentedCapital(l.at(i).unicode()), int(u.at(i).unicode()));
     }
     // Windows-1252 codes of ä ë ï ö ü ñ ý ÿ, the capitals, and plain letters.
-    for (int code : {228, 235, 239, 246, 252, 241, 253, 255, 193, 195, 199, int('a'), int('z'), int('0')}) {
+    for (int code :
+         {228, 235, 239, 246, 252, 241, 253, 255, 193, 195, 199, int('a'), int('z'), int('0')}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(ui::accentedCapital(code), code);
     }

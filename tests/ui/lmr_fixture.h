@@ -91,9 +91,9 @@ private:
         // MAIN is called outside any event loop: the main window's own loop is
         // the first one. Events handled before it (the first paint) do not
         // count as the window taking input.
-        if (ui::OWND == nullptr || !ui::OWND->isVisible()
-            || QThread::currentThread()->loopLevel() != 1
-            || QApplication::activeModalWidget() != nullptr) {
+        if (ui::OWND == nullptr || !ui::OWND->isVisible() ||
+            QThread::currentThread()->loopLevel() != 1 ||
+            QApplication::activeModalWidget() != nullptr) {
             return;
         }
         m_reached = true;

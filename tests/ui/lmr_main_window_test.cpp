@@ -92,7 +92,8 @@ TEST_F(LmrMainWindowTest, MainWindowAt800And1024)
         MainRun run([&] {
             kit::TWindow* w = ui::OWND;
             EXPECT_EQ(ui::PVIDEO, c.width);
-            EXPECT_EQ(w->windowTitle(), QString::fromUtf8("  Lumora 1.09  Sistema Gerenciador de Painel Eletronico"));
+            EXPECT_EQ(w->windowTitle(),
+                      QString::fromUtf8("  Lumora 1.09  Sistema Gerenciador de Painel Eletronico"));
             EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
             // The restored size and place: 750 x 550 in the centre of the screen.
             const QRect restored = w->restoredGeometry();
@@ -337,7 +338,8 @@ TEST_F(LmrMainWindowTest, StartUpSettingsHoldWhileTheWindowRuns)
 
         ASSERT_TRUE(dbf::workspace().open("ARQ", "ARQUIVOS/ARQ001.DBC").ok());
         dbf::Workspace other;
-        EXPECT_FALSE(other.open("ARQ", "ARQUIVOS/ARQ001.DBC").ok()) << "a second opening is refused";
+        EXPECT_FALSE(other.open("ARQ", "ARQUIVOS/ARQ001.DBC").ok())
+            << "a second opening is refused";
         EXPECT_TRUE(dbf::workspace().close("ARQ").ok());
     });
     ASSERT_TRUE(run.run());
@@ -390,7 +392,8 @@ TEST_F(LmrMainWindowTest, DataFilesThatCannotBeMadeGiveAStopBoxAndAnOrderlyEnd)
          [] {
              fs::create_directory("ARQUIVOS");
              ASSERT_TRUE(dbf::createTable("ARQUIVOS/ARQ002.DBC", store::kArqFields).ok());
-             std::fstream table("ARQUIVOS/ARQ002.DBC", std::ios::in | std::ios::out | std::ios::binary);
+             std::fstream table("ARQUIVOS/ARQ002.DBC",
+                                std::ios::in | std::ios::out | std::ios::binary);
              table.seekp(10);
              table.write("\x01\x00", 2); // a record length shorter than its fields
          },
@@ -423,8 +426,8 @@ TEST_F(LmrMainWindowTest, DataFilesThatCannotBeMadeGiveAStopBoxAndAnOrderlyEnd)
         const testgui::BoxRecord& box = boxes.records()[0];
         EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(box.title, QStringLiteral(" Atenção "));
-        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Não foi possível criar ou abrir o arquivo ")
-                                        + c.file))
+        EXPECT_TRUE(box.text.startsWith(
+            QStringLiteral("Não foi possível criar ou abrir o arquivo ") + c.file))
             << box.text.toStdString();
         // The reason follows the file, in Portuguese alone.
         EXPECT_EQ(box.text.section(QStringLiteral("\r\n"), 1, 1), c.reason);
@@ -504,8 +507,8 @@ TEST_F(LmrMainWindowTest, StopBoxForEveryFileFailingFitsAn800By600Screen)
     kit::MSGSTOP(ui::dataFilesFailureText(failuresOfEveryFile()), std::string(ui::kAttentionTitle));
     ASSERT_FALSE(boxGeometry.isNull());
     EXPECT_TRUE(QRect(0, 0, 800, 600).contains(boxGeometry))
-        << boxGeometry.width() << " x " << boxGeometry.height() << " at " << boxGeometry.x()
-        << ", " << boxGeometry.y();
+        << boxGeometry.width() << " x " << boxGeometry.height() << " at " << boxGeometry.x() << ", "
+        << boxGeometry.y();
 }
 
 TEST(LmrDateTextTest, WeekdayCommaAndDateInTheDateFormat)

@@ -75,7 +75,8 @@ TEST(LmrTerminalTest, StatusTextShowsTrimmedUserAndTerminal)
         std::string expected;
     };
     const Case cases[] = {
-        {"start-up values", "Supervisor", "CAIXA01", "Usuário : Supervisor       Terminal : CAIXA01"},
+        {"start-up values", "Supervisor", "CAIXA01",
+         "Usuário : Supervisor       Terminal : CAIXA01"},
         {"user trimmed", "  Supervisor  ", "PC", "Usuário : Supervisor       Terminal : PC"},
         {"no terminal name", "Supervisor", "", "Usuário : Supervisor       Terminal : "},
     };

@@ -75,8 +75,8 @@ protected:
         bool done = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done || ui::OWND == nullptr || !ui::OWND->isVisible()
-                || QThread::currentThread()->loopLevel() != 1) {
+            if (done || ui::OWND == nullptr || !ui::OWND->isVisible() ||
+                QThread::currentThread()->loopLevel() != 1) {
                 return;
             }
             done = true;
@@ -115,7 +115,7 @@ TEST_F(LmrWebSiteTest, LeftClickOnTheSiteStartsTheDesktopsOpenerWithTheAddress)
 
 TEST_F(LmrWebSiteTest, NoBrowserShowsNothingAndTheProgramGoesOn)
 {
-    usePathOfTest(); // holds no opener
+    usePathOfTest();            // holds no opener
     testgui::BoxAnswerer boxes; // a box that turns up fails the test
     whileMainWindowRuns([&] {
         kit::TMsgItem* site = siteItem();

@@ -3,10 +3,10 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -50,8 +50,7 @@ int run(const std::vector<std::string>& args, const std::vector<std::string>& en
         return -1;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -76,7 +75,8 @@ protected:
         ASSERT_NE(::mkdtemp(dir), nullptr);
         m_dir = dir;
         m_prefix = m_dir / "prefix";
-        const int rc = run({"cmake", "--install", LUMORA_BINARY_DIR, "--prefix", m_prefix.string()});
+        const int rc =
+            run({"cmake", "--install", LUMORA_BINARY_DIR, "--prefix", m_prefix.string()});
         if (rc == -1) {
             GTEST_SKIP() << "cmake is not on PATH";
         }
@@ -106,7 +106,8 @@ std::vector<std::string> elfSections(const fs::path& path)
         return {};
     std::vector<Elf64_Shdr> sections(header.e_shnum);
     in.seekg(std::streamoff(header.e_shoff));
-    in.read(reinterpret_cast<char*>(sections.data()), std::streamsize(sections.size() * sizeof(Elf64_Shdr)));
+    in.read(reinterpret_cast<char*>(sections.data()),
+            std::streamsize(sections.size() * sizeof(Elf64_Shdr)));
     if (!in || header.e_shstrndx >= sections.size())
         return {};
     std::string names(sections[header.e_shstrndx].sh_size, '\0');
@@ -135,7 +136,8 @@ TEST_F(ResourcesInstallTest, InstallsProgramLauncherDesktopEntryIconAndMetainfo)
     }
     const fs::path metainfo = m_prefix / "share/metainfo/org.lumora.Lumora.metainfo.xml";
     ASSERT_TRUE(fs::exists(metainfo));
-    EXPECT_NE(readFile(metainfo).find("<launchable type=\"desktop-id\">org.lumora.Lumora.desktop</launchable>"),
+    EXPECT_NE(readFile(metainfo).find(
+                  "<launchable type=\"desktop-id\">org.lumora.Lumora.desktop</launchable>"),
               std::string::npos);
     const int valid = run({"appstreamcli", "validate", "--no-net", metainfo.string()});
     if (valid != -1) {
@@ -173,7 +175,8 @@ TEST_F(ResourcesInstallTest, LauncherStartsTheProgramInTheUsersDataFolder)
          {"PATH=/usr/bin:/bin", "HOME=" + (m_dir / "home").string(),
           "XDG_DATA_HOME=" + (m_dir / "xdg").string()},
          m_dir / "xdg/lumora"},
-        {"default under HOME", {"PATH=/usr/bin:/bin", "HOME=" + (m_dir / "home").string()},
+        {"default under HOME",
+         {"PATH=/usr/bin:/bin", "HOME=" + (m_dir / "home").string()},
          m_dir / "home/.local/share/lumora"},
     };
     for (const Case& c : cases) {

@@ -21,11 +21,12 @@ extern char** environ;
 namespace {
 
 struct PictureCase {
-    std::string name; // as the screens ask for it
+    std::string name;   // as the screens ask for it
     const char* source; // the SVG it is drawn from, in the source tree
     int width;
     int height;
-    bool opaque; // the dialog pictures cover their square; the exit button's lets the bar show through
+    bool opaque; // the dialog pictures cover their square; the exit button's lets the bar show
+                 // through
 };
 
 const PictureCase kPictures[] = {
@@ -39,7 +40,8 @@ const PictureCase kPictures[] = {
 
 QString sourcePath(const char* relative)
 {
-    return QString::fromUtf8(LUMORA_SOURCE_DIR) + QStringLiteral("/resources/") + QString::fromUtf8(relative);
+    return QString::fromUtf8(LUMORA_SOURCE_DIR) + QStringLiteral("/resources/") +
+           QString::fromUtf8(relative);
 }
 
 QImage rendered(const QString& svgPath, QSize size)
@@ -62,8 +64,9 @@ int largestDifference(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     }
     return largest;
@@ -93,7 +96,8 @@ TEST(ResourcesTest, EveryPictureIsBuiltInAtItsSizeAsItsSourceDrawsIt)
         if (c.opaque) {
             EXPECT_EQ(transparent, 0) << "pixels not fully covered";
         } else {
-            for (const QPoint corner : {QPoint(0, 0), QPoint(c.width - 1, 0), QPoint(c.width - 1, c.height - 1)})
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(c.width - 1, 0), QPoint(c.width - 1, c.height - 1)})
                 EXPECT_EQ(qAlpha(image.pixel(corner)), 0)
                     << "the background shows at " << corner.x() << ", " << corner.y();
         }
@@ -108,9 +112,11 @@ TEST(ResourcesTest, ProgramIconIsBuiltInAtEachSize)
         SCOPED_TRACE(size);
         // A picture of its own, not one scaled from another size.
         EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
-        const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(image.size(), QSize(size, size));
-        EXPECT_LE(largestDifference(image, rendered(sourcePath("icons/quiveral.svg"), image.size())), 8);
+        EXPECT_LE(
+            largestDifference(image, rendered(sourcePath("icons/quiveral.svg"), image.size())), 8);
     }
 }
 
@@ -126,14 +132,14 @@ int run(const std::vector<std::string>& args)
         return -1;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ResourcesTest, DesktopEntryValidates)
 {
-    const std::string entry = std::string(LUMORA_BINARY_DIR) + "/resources/org.lumora.Lumora.desktop";
+    const std::string entry =
+        std::string(LUMORA_BINARY_DIR) + "/resources/org.lumora.Lumora.desktop";
     ASSERT_TRUE(QFile::exists(QString::fromStdString(entry)));
     const int rc = run({"desktop-file-validate", entry});
     if (rc == -1 || rc == 127) {

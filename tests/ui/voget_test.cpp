@@ -59,7 +59,8 @@ TEST_F(VoTgetTest, FocusColoursWhileFocusedOwnColoursAfter)
     EXPECT_EQ(m_field->nClrText(), kit::kNavy);
     EXPECT_EQ(m_field->nClrPane(), kit::GetSysColor(kit::COLOR_WINDOW));
     EXPECT_EQ(paintedBackground(), kit::sysColor(kit::COLOR_WINDOW));
-    EXPECT_EQ(m_field->palette().color(QPalette::Active, QPalette::Text), kit::toQColor(kit::kNavy));
+    EXPECT_EQ(m_field->palette().color(QPalette::Active, QPalette::Text),
+              kit::toQColor(kit::kNavy));
     // The field now left has the focus colours.
     EXPECT_EQ(m_next->nClrPane(), kFocusBack);
 }
@@ -90,8 +91,8 @@ TEST_F(VoTgetTest, FocusColoursSetToNone)
         bool foreNone;
         bool backNone;
     };
-    for (const Case& c : {Case{"text colour none", true, false}, Case{"background none", false, true},
-                          Case{"both none", true, true}}) {
+    for (const Case& c : {Case{"text colour none", true, false},
+                          Case{"background none", false, true}, Case{"both none", true, true}}) {
         SCOPED_TRACE(c.name);
         reset();
         build();

@@ -46,7 +46,8 @@ protected:
     void SetUp() override
     {
         if (!iconvKnows("CP1252") || !iconvKnows("CP850"))
-            GTEST_SKIP() << "the system's iconv lacks CP1252 or CP850 (package locales / gconv modules)";
+            GTEST_SKIP()
+                << "the system's iconv lacks CP1252 or CP850 (package locales / gconv modules)";
     }
 };
 
@@ -175,7 +176,10 @@ TEST(CodePage, Utf8ToCp1252ReportsWhatItCannotKeep)
         {"plain", "Hor\u00E1rio \u20AC", "Hor\xE1rio \x80", true},
         {"character Windows-1252 lacks", "a\u0101b", "a?b", false},
         {"character beyond the BMP", "x\U0001F600", "x?", false},
-        {"lone continuation byte", "a\x80" "b", "a?b", false},
+        {"lone continuation byte",
+         "a\x80"
+         "b",
+         "a?b", false},
         {"cut-short sequence at the end", "a\xC3", "a?", false},
         {"overlong encoding", "\xC0\xAF", "??", false},
         {"encoded surrogate", "\xED\xA0\x80", "???", false},

@@ -30,7 +30,8 @@ termios cookedTerminal()
     return t;
 }
 
-win::DCB dcbOf(win::DWORD baud, win::BYTE byteSize, win::BYTE parity, win::BYTE stopBits, bool checkParity = false)
+win::DCB dcbOf(win::DWORD baud, win::BYTE byteSize, win::BYTE parity, win::BYTE stopBits,
+               bool checkParity = false)
 {
     win::DCB d;
     d.DCBlength = 28;
@@ -63,7 +64,8 @@ TEST(CommLine, EachSettingGivesItsTerminalBits)
         {"even is even, not odd", 9600, 8, 2, 0, false, B9600, CS8 | PARENB, false},
         {"mark", 2400, 8, 3, 0, false, B2400, CS8 | PARENB | CMSPAR | PARODD, false},
         {"space", 2400, 8, 4, 0, false, B2400, CS8 | PARENB | CMSPAR, false},
-        {"seven bits, even, two stop bits", 4800, 7, 2, 2, false, B4800, CS7 | PARENB | CSTOPB, false},
+        {"seven bits, even, two stop bits", 4800, 7, 2, 2, false, B4800, CS7 | PARENB | CSTOPB,
+         false},
         {"six bits", 300, 6, 0, 0, false, B300, CS6, false},
         {"five bits, one and a half stop bits", 110, 5, 0, 1, false, B110, CS5 | CSTOPB, false},
         {"odd with the input check", 19200, 8, 1, 0, true, B19200, CS8 | PARENB | PARODD, true},
@@ -75,7 +77,9 @@ TEST(CommLine, EachSettingGivesItsTerminalBits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         termios t = cookedTerminal();
-        ASSERT_EQ(win::termiosFromDcb(dcbOf(c.baud, c.byteSize, c.parity, c.stopBits, c.checkParity), &t), 0u);
+        ASSERT_EQ(
+            win::termiosFromDcb(dcbOf(c.baud, c.byteSize, c.parity, c.stopBits, c.checkParity), &t),
+            0u);
         EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), c.lineBits);
         EXPECT_EQ(cfgetospeed(&t), c.speed);
         EXPECT_EQ(cfgetispeed(&t), c.speed);
@@ -124,7 +128,8 @@ TEST(CommLine, SettingsNoLineHasAreRefusedAndChangeNothing)
         SCOPED_TRACE(c.name);
         termios t = cookedTerminal();
         const termios before = t;
-        EXPECT_EQ(win::termiosFromDcb(dcbOf(c.baud, c.byteSize, c.parity, c.stopBits), &t), 87u); // invalid parameter
+        EXPECT_EQ(win::termiosFromDcb(dcbOf(c.baud, c.byteSize, c.parity, c.stopBits), &t),
+                  87u); // invalid parameter
         EXPECT_EQ(t.c_iflag, before.c_iflag);
         EXPECT_EQ(t.c_oflag, before.c_oflag);
         EXPECT_EQ(t.c_cflag, before.c_cflag);

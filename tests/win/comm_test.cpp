@@ -38,7 +38,8 @@ using testsupport::ScopedEnv;
 
 win::HANDLE openPort(const char* name)
 {
-    return win::CreateFileA(name, win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    return win::CreateFileA(name, win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
+                            win::OPEN_EXISTING, 0, nullptr);
 }
 
 // An open handle that is closed again when the test ends.
@@ -143,8 +144,8 @@ TEST(CommDevicePath, ThePortsFileNamesDevicesAndTheVariableWins)
                       "COM8=/dev/ttyUSB8");
     ScopedEnv com2("LUMORA_COM2", "/dev/ttyS7");
     ScopedEnv com5("LUMORA_COM5", "");
-    for (const char* unset : {"LUMORA_COM1", "LUMORA_COM3", "LUMORA_COM4", "LUMORA_COM6", "LUMORA_COM7",
-                              "LUMORA_COM8", "LUMORA_COM9"})
+    for (const char* unset : {"LUMORA_COM1", "LUMORA_COM3", "LUMORA_COM4", "LUMORA_COM6",
+                              "LUMORA_COM7", "LUMORA_COM8", "LUMORA_COM9"})
         ::unsetenv(unset);
     struct Case {
         const char* name;
@@ -171,7 +172,8 @@ TEST(CommDevicePath, ThePortsFileNamesDevicesAndTheVariableWins)
 
 TEST(CommDevicePath, ThePortsFileLivesInTheConfigurationFolder)
 {
-    const auto home = std::filesystem::temp_directory_path() / ("comm_home_" + std::to_string(::getpid()));
+    const auto home =
+        std::filesystem::temp_directory_path() / ("comm_home_" + std::to_string(::getpid()));
     std::filesystem::create_directories(home / ".config" / "lumora");
     std::ofstream(home / ".config" / "lumora" / "ports") << "COM1=/dev/ttyUSB3\n";
     ::unsetenv("LUMORA_COM1");
@@ -244,11 +246,14 @@ TEST(ConsoleDevices, TheKernelsListIsRead)
     const Case cases[] = {
         {"a serial console", "ttyS0                -W- (EC Np a)    4:64\n", {makedev(4, 64)}},
         {"two, one without a number",
-         "tty0                 -WU (EC p  )    4:7\nnetcon0              -W- (E    )\nttyAMA0 -W- (E p a) 204:64\n",
+         "tty0                 -WU (EC p  )    4:7\nnetcon0              -W- (E    )\nttyAMA0 -W- "
+         "(E p a) 204:64\n",
          {makedev(4, 7), makedev(204, 64)}},
         {"a sysfs dev file", "188:0\n", {makedev(188, 0)}},
         {"nothing", "", {}},
-        {"damaged numbers", "ttyS0 -W- (E) 4:\nttyS1 -W- (E) :65\nttyS2 -W- (E) 4:6x\nttyS3 -W- (E) x4:67\n", {}},
+        {"damaged numbers",
+         "ttyS0 -W- (E) 4:\nttyS1 -W- (E) :65\nttyS2 -W- (E) 4:6x\nttyS3 -W- (E) x4:67\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,7 +303,7 @@ TEST(ConsoleDevices, TheRealConsoleIsRefused)
     std::vector<Case> cases;
     if (::access("/dev/console", F_OK) == 0)
         cases.push_back({"/dev/console", "/dev/console"});
-    struct stat st{};
+    struct stat st {};
     if (::stat("/dev/ttyS0", &st) == 0) {
         const auto consoles = win::systemConsoleDevices();
         if (std::find(consoles.begin(), consoles.end(), st.st_rdev) != consoles.end())
@@ -338,7 +343,8 @@ TEST_F(CommTest, APortAnotherProgramHoldsIsRefusedAndKeepsItsHold)
 
 TEST_F(CommTest, NamesThatAreNoPortFailAsAMissingDevice)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("comm_test_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("comm_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto plain = dir / "plain.txt";
     std::ofstream(plain) << "unchanged";
@@ -350,7 +356,8 @@ TEST_F(CommTest, NamesThatAreNoPortFailAsAMissingDevice)
     };
     const std::string slave = m_pty.slaveName();
     const std::string plainName = plain.string();
-    const Case cases[] = {{"LPT1"}, {"COM0"}, {"COM10"}, {slave.c_str()}, {plainName.c_str()}, {"COM2"}, {"COM3"}};
+    const Case cases[] = {{"LPT1"}, {"COM0"}, {"COM10"}, {slave.c_str()}, {plainName.c_str()},
+                          {"COM2"}, {"COM3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win::SetLastError(win::ERROR_SUCCESS);
@@ -379,8 +386,8 @@ TEST_F(CommTest, RefusesWhatAPortCannotDo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const win::HANDLE h = win::CreateFileA("COM1", win::GENERIC_READ | win::GENERIC_WRITE, 0, nullptr,
-                                               c.disposition, c.flags, nullptr);
+        const win::HANDLE h = win::CreateFileA("COM1", win::GENERIC_READ | win::GENERIC_WRITE, 0,
+                                               nullptr, c.disposition, c.flags, nullptr);
         EXPECT_EQ(h, win::INVALID_HANDLE_VALUE);
         EXPECT_EQ(win::GetLastError(), win::ERROR_INVALID_PARAMETER);
     }
@@ -432,11 +439,15 @@ TEST_F(CommTest, LineSettingsReadBackOnTheTerminal)
     const Case cases[] = {
         {"panel line", 1200, 8, win::NOPARITY, win::ONESTOPBIT, 1200, 8, 'N', 1, CS8},
         {"two stop bits", 9600, 8, win::NOPARITY, win::TWOSTOPBITS, 9600, 8, 'N', 2, CS8 | CSTOPB},
-        {"odd, seven bits", 9600, 7, win::ODDPARITY, win::TWOSTOPBITS, 9600, 7, 'O', 2, CS7 | PARENB | PARODD | CSTOPB},
+        {"odd, seven bits", 9600, 7, win::ODDPARITY, win::TWOSTOPBITS, 9600, 7, 'O', 2,
+         CS7 | PARENB | PARODD | CSTOPB},
         {"even", 19200, 8, win::EVENPARITY, win::ONESTOPBIT, 19200, 8, 'E', 1, CS8 | PARENB},
-        {"mark", 2400, 8, win::MARKPARITY, win::ONESTOPBIT, 2400, 8, 'M', 1, CS8 | PARENB | PARODD | CMSPAR},
-        {"space", 4800, 6, win::SPACEPARITY, win::ONESTOPBIT, 4800, 6, 'S', 1, CS6 | PARENB | CMSPAR},
-        {"one and a half at five bits", 300, 5, win::NOPARITY, win::ONE5STOPBITS, 300, 5, 'N', 2, CS5 | CSTOPB},
+        {"mark", 2400, 8, win::MARKPARITY, win::ONESTOPBIT, 2400, 8, 'M', 1,
+         CS8 | PARENB | PARODD | CMSPAR},
+        {"space", 4800, 6, win::SPACEPARITY, win::ONESTOPBIT, 4800, 6, 'S', 1,
+         CS6 | PARENB | CMSPAR},
+        {"one and a half at five bits", 300, 5, win::NOPARITY, win::ONE5STOPBITS, 300, 5, 'N', 2,
+         CS5 | CSTOPB},
         {"fast", 115200, 8, win::NOPARITY, win::ONESTOPBIT, 115200, 8, 'N', 1, CS8},
     };
     Port port;
@@ -445,7 +456,8 @@ TEST_F(CommTest, LineSettingsReadBackOnTheTerminal)
         SCOPED_TRACE(c.name);
         const auto before = m_pty.slaveSettings();
         ASSERT_TRUE(before);
-        if (!PseudoTerminal::holdsControlFlags(c.cflag, CSIZE | PARENB | PARODD | CMSPAR | CSTOPB)) {
+        if (!PseudoTerminal::holdsControlFlags(c.cflag,
+                                               CSIZE | PARENB | PARODD | CMSPAR | CSTOPB)) {
             // This kernel keeps pseudo-terminals at 8 bits without parity:
             // the setting is refused as a device refuses it, and the line
             // stays as it was.
@@ -524,14 +536,16 @@ TEST_F(CommTest, EveryByteValuePassesUnchangedBothWays)
     ASSERT_TRUE(setTimeouts(port.get(), 0, 0, 5000));
 
     win::DWORD written = 0;
-    ASSERT_TRUE(win::WriteFile(port.get(), all.data(), static_cast<win::DWORD>(all.size()), &written, nullptr));
+    ASSERT_TRUE(win::WriteFile(port.get(), all.data(), static_cast<win::DWORD>(all.size()),
+                               &written, nullptr));
     EXPECT_EQ(written, all.size());
     EXPECT_EQ(m_pty.read(all.size()), all);
 
     ASSERT_TRUE(m_pty.write(all));
     std::string in(all.size(), '\0');
     win::DWORD got = 0;
-    ASSERT_TRUE(win::ReadFile(port.get(), in.data(), static_cast<win::DWORD>(in.size()), &got, nullptr));
+    ASSERT_TRUE(
+        win::ReadFile(port.get(), in.data(), static_cast<win::DWORD>(in.size()), &got, nullptr));
     in.resize(got);
     EXPECT_EQ(in, all);
 }
@@ -617,7 +631,8 @@ TEST_F(CommTest, WriteEndsAtItsTimeOutWhenNobodyReads)
     // Far more than the terminal holds while the test reads nothing.
     const std::string big(4 << 20, 'x');
     win::DWORD written = 0;
-    ASSERT_TRUE(win::WriteFile(port.get(), big.data(), static_cast<win::DWORD>(big.size()), &written, nullptr));
+    ASSERT_TRUE(win::WriteFile(port.get(), big.data(), static_cast<win::DWORD>(big.size()),
+                               &written, nullptr));
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, big.size());
 }

@@ -7,7 +7,7 @@ export ASAN_OPTIONS  = detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS  = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps build build-program run check check-includes check-format test test-asan fuzz bench clean
+.PHONY: all deps build build-program run check check-includes check-format check-commits test test-asan fuzz bench clean
 
 all: build
 
@@ -32,6 +32,9 @@ check-includes:
 check-format: deps
 	@tools/check-format
 
+check-commits:
+	@tools/check-commits
+
 test: build
 	cd $(BUILD)/main && ctest -j $(JOBS) --output-on-failure
 
@@ -45,7 +48,7 @@ fuzz: deps
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target fuzz_targets
 	scripts/run-fuzzers $(BUILD)/fuzz $(FUZZ_SECONDS)
 
-check: check-includes test test-asan fuzz
+check: check-includes check-format check-commits test test-asan fuzz
 
 bench: build
 	cmake --build $(BUILD)/main -j $(JOBS) --target run_benchmarks

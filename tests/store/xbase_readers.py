@@ -54,10 +54,13 @@ def value_text(kind, width, value, encoding="latin-1"):
 
 def read_dbfread(path, name):
     try:
-        table = dbfread.DBF(path, encoding="latin-1", char_decode_errors="strict", load=True)
+        walk_dbfread(path, name)
     except Exception as error:  # any refusal is a finding to report
         emit("dbfread", name, "refused", repr(error))
-        return
+
+
+def walk_dbfread(path, name):
+    table = dbfread.DBF(path, encoding="latin-1", char_decode_errors="strict", load=True)
     emit("dbfread", name, "header", table.header.numrecords, table.header.recordlen)
     fields = [(f.name, f.type, f.length) for f in table.fields]
     for f in table.fields:
@@ -67,7 +70,9 @@ def read_dbfread(path, name):
     live, deleted = iter(table.records), iter(table.deleted)
     flags = deleted_flags(path, table.header)
     for number, is_deleted in enumerate(flags, start=1):
-        record = next(deleted if is_deleted else live)
+        record = next(deleted if is_deleted else live, None)
+        if record is None:
+            raise ValueError("record %d: flagged in the file, missing from the reader" % number)
         for fname, kind, width in fields:
             emit("dbfread", name, "record", number, int(is_deleted), fname,
                  value_text(kind, width, record[fname]))
@@ -104,22 +109,28 @@ def read_dbf(path, name):
             emit("dbf", name, "refused", repr(error))
             return
         try:
-            emit("dbf", name, "header", len(table), table.record_length)
-            fields = []
-            for fname in table.field_names:
-                kind, width, decimals, _ = table.field_info(fname)
-                kind = chr(kind) if isinstance(kind, int) else str(kind)
-                fields.append((fname.upper(), fname, kind, width))
-                emit("dbf", name, "field", fname.upper(), kind, width, decimals)
-            for number, record in enumerate(table, start=1):
-                for upper, fname, kind, width in fields:
-                    value = record[fname]
-                    if kind == "C":
-                        value = str(value).rstrip(" ")
-                    emit("dbf", name, "record", number, int(dbf.is_deleted(record)), upper,
-                         value_text(kind, width, value, "cp1252"))
+            walk_dbf(table, name)
+        except Exception as error:
+            emit("dbf", name, "refused", repr(error))
         finally:
             table.close()
+
+
+def walk_dbf(table, name):
+    emit("dbf", name, "header", len(table), table.record_length)
+    fields = []
+    for fname in table.field_names:
+        kind, width, decimals, _ = table.field_info(fname)
+        kind = chr(kind) if isinstance(kind, int) else str(kind)
+        fields.append((fname.upper(), fname, kind, width))
+        emit("dbf", name, "field", fname.upper(), kind, width, decimals)
+    for number, record in enumerate(table, start=1):
+        for upper, fname, kind, width in fields:
+            value = record[fname]
+            if kind == "C":
+                value = str(value).rstrip(" ")
+            emit("dbf", name, "record", number, int(dbf.is_deleted(record)), upper,
+                 value_text(kind, width, value, "cp1252"))
 
 
 def write_cfg(target):

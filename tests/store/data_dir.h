@@ -127,6 +127,17 @@ struct Line {
     std::string texto;
 };
 
+// Appends one line to an open line table, making it the current record.
+inline void putLine(dbf::Table& arq, const Line& l)
+{
+    ASSERT_TRUE(arq.append().ok());
+    ASSERT_TRUE(arq.putNumber("posicao", l.posicao).ok());
+    ASSERT_TRUE(arq.putText("comando", l.comando).ok());
+    ASSERT_TRUE(arq.putText("efeito", l.efeito).ok());
+    ASSERT_TRUE(arq.putNumber("tempo", l.tempo).ok());
+    ASSERT_TRUE(arq.putText("texto", l.texto).ok());
+}
+
 // Appends lines to panel `panel`'s line table (1 to 8), which VERARQ has
 // made, and closes it again.
 inline void addLines(int panel, const std::vector<Line>& lines)
@@ -135,14 +146,8 @@ inline void addLines(int panel, const std::vector<Line>& lines)
     ASSERT_TRUE(ws.open("ARQ", store::panelFiles(panel).table).ok());
     dbf::Table* arq = ws.table("ARQ");
     ASSERT_TRUE(arq->attachIndex(store::panelFiles(panel).index).ok());
-    for (const Line& l : lines) {
-        ASSERT_TRUE(arq->append().ok());
-        ASSERT_TRUE(arq->putNumber("posicao", l.posicao).ok());
-        ASSERT_TRUE(arq->putText("comando", l.comando).ok());
-        ASSERT_TRUE(arq->putText("efeito", l.efeito).ok());
-        ASSERT_TRUE(arq->putNumber("tempo", l.tempo).ok());
-        ASSERT_TRUE(arq->putText("texto", l.texto).ok());
-    }
+    for (const Line& l : lines)
+        putLine(*arq, l);
     ASSERT_TRUE(arq->commit().ok());
     ASSERT_TRUE(ws.close("ARQ").ok());
 }

@@ -28,6 +28,7 @@ extern char** environ;
 namespace {
 
 using storetest::Line;
+using storetest::putLine;
 using storetest::WorkDir;
 namespace fs = std::filesystem;
 
@@ -175,16 +176,6 @@ std::string fullWidthText()
     for (int i = 0; i < 256; ++i)
         text += static_cast<char>('A' + i % 26);
     return text;
-}
-
-void putLine(dbf::Table& arq, const Line& l)
-{
-    ASSERT_TRUE(arq.append().ok());
-    ASSERT_TRUE(arq.putNumber("posicao", l.posicao).ok());
-    ASSERT_TRUE(arq.putText("comando", l.comando).ok());
-    ASSERT_TRUE(arq.putText("efeito", l.efeito).ok());
-    ASSERT_TRUE(arq.putNumber("tempo", l.tempo).ok());
-    ASSERT_TRUE(arq.putText("texto", l.texto).ok());
 }
 
 // Moves every line at `from` or later by `by` places, as the line editor

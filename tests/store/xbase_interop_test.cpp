@@ -54,7 +54,8 @@ ReaderRun runReaders(const WorkDir& dir, const std::vector<std::string>& args)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, "timeout", &actions, nullptr, cargv.data(), environ);
@@ -91,7 +92,8 @@ std::string padded(std::string_view text, std::size_t width)
 using Facts = std::map<std::string, std::string>;
 
 // Splits the script's output by reader; "refused" lines go to `refusals`.
-std::map<std::string, Facts> parseFacts(const std::string& output, std::map<std::string, std::string>& refusals)
+std::map<std::string, Facts> parseFacts(const std::string& output,
+                                        std::map<std::string, std::string>& refusals)
 {
     std::map<std::string, Facts> byReader;
     std::istringstream in(output);
@@ -132,7 +134,7 @@ struct Row {
 
 struct TableFacts {
     std::string file;
-    std::string header; // record count and record length
+    std::string header;                                      // record count and record length
     std::vector<std::pair<std::string, std::string>> fields; // name -> "type length decimals"
     std::vector<Row> rows;
 };
@@ -149,11 +151,12 @@ void addExpected(Facts& facts, const TableFacts& t)
 }
 
 const std::vector<std::pair<std::string, std::string>> kArqLayout = {
-    {"POSICAO", "N 3 0"}, {"COMANDO", "C 14 0"}, {"EFEITO", "C 1 0"}, {"TEMPO", "N 1 0"}, {"TEXTO", "C 256 0"},
+    {"POSICAO", "N 3 0"}, {"COMANDO", "C 14 0"}, {"EFEITO", "C 1 0"},
+    {"TEMPO", "N 1 0"},   {"TEXTO", "C 256 0"},
 };
 
-Row arqRow(int posicao, std::string_view comando, std::string_view efeito, int tempo, std::string_view texto,
-           bool deleted = false)
+Row arqRow(int posicao, std::string_view comando, std::string_view efeito, int tempo,
+           std::string_view texto, bool deleted = false)
 {
     return {deleted,
             {{"POSICAO", std::to_string(posicao)},
@@ -305,15 +308,18 @@ Facts expectedFacts()
                            {"EFEITO", hex(" ")},
                            {"TEMPO", kNeverAssigned},
                            {"CONTEUDO", hex(padded("", 256))}}}}});
-    addExpected(facts, {"ARQ001.DBC",
-                        "4 276",
-                        kArqLayout,
-                        {arqRow(2, "Rolar", "M", 5, kAccented), arqRow(3, "Piscar", "L", 9, fullWidthText()),
-                         arqRow(1, "Hora", "", 0, "INSERIDA"), arqRow(999, "Fixa", "R", 9, "ULTIMA")}});
-    addExpected(facts, {"ARQ002.DBC",
-                        "2 276",
-                        kArqLayout,
-                        {arqRow(7, "Fixa", "R", 3, "FICA"), arqRow(8, "Fixa", "R", 4, "APAGADA", true)}});
+    addExpected(
+        facts,
+        {"ARQ001.DBC",
+         "4 276",
+         kArqLayout,
+         {arqRow(2, "Rolar", "M", 5, kAccented), arqRow(3, "Piscar", "L", 9, fullWidthText()),
+          arqRow(1, "Hora", "", 0, "INSERIDA"), arqRow(999, "Fixa", "R", 9, "ULTIMA")}});
+    addExpected(facts,
+                {"ARQ002.DBC",
+                 "2 276",
+                 kArqLayout,
+                 {arqRow(7, "Fixa", "R", 3, "FICA"), arqRow(8, "Fixa", "R", 4, "APAGADA", true)}});
     for (int panel = 3; panel <= 8; ++panel) {
         char name[16];
         std::snprintf(name, sizeof name, "ARQ%03d.DBC", panel);
@@ -335,7 +341,8 @@ void expectSameFacts(const Facts& expected, const Facts& actual, const std::stri
             EXPECT_EQ(found->second, value) << key;
     }
     for (const auto& [key, value] : actual) {
-        if ((!prefix.empty() && key.rfind(prefix, 0) != 0) || key.find(" text ") != std::string::npos)
+        if ((!prefix.empty() && key.rfind(prefix, 0) != 0) ||
+            key.find(" text ") != std::string::npos)
             continue;
         if (expected.count(key) == 0)
             ADD_FAILURE() << key << ": reported as " << value << ", not written";
@@ -411,13 +418,18 @@ TEST(XbaseInterop, EngineReadsAConfigurationTableWrittenByPythonDbf)
         double number;
         std::string_view text;
     };
-    const Case numbers[] = {{"BytesPnl", 12345, ""}, {"qtdlinha", 9, ""}, {"tambytes", 40, ""}, {"nPortaIP", 99, ""}};
+    const Case numbers[] = {
+        {"BytesPnl", 12345, ""}, {"qtdlinha", 9, ""}, {"tambytes", 40, ""}, {"nPortaIP", 99, ""}};
     for (const Case& c : numbers) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(cfg.number(c.name), c.number);
     }
-    const Case texts[] = {{"portacom", 0, "3"}, {"finalcod", 0, "X"}, {"velocidR", 0, "A"},
-                          {"velocidM", 0, "B"}, {"velocidL", 0, "C"}, {"pausacod", 0, "Q"},
+    const Case texts[] = {{"portacom", 0, "3"},
+                          {"finalcod", 0, "X"},
+                          {"velocidR", 0, "A"},
+                          {"velocidM", 0, "B"},
+                          {"velocidL", 0, "C"},
+                          {"pausacod", 0, "Q"},
                           {"endTCPIP", 0, "192.168.10.200 "}};
     for (const Case& c : texts) {
         SCOPED_TRACE(c.name);

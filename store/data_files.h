@@ -86,6 +86,9 @@ struct Failure {
     std::string reason; // the engine's or the system's words, naming the file
 };
 
+// The operator's sentence for a failure (see failureText of a status).
+[[nodiscard]] std::string failureText(const Failure& failure);
+
 // What a routine of this module did. Every failure is listed; the work goes
 // on with the files that do not depend on the failed one.
 struct [[nodiscard]] Result {

@@ -1,5 +1,7 @@
 #include "store/failure_text.h"
 
+#include "store/data_files.h"
+
 #include <iostream>
 
 namespace store {
@@ -41,6 +43,11 @@ std::string failureText(const dbf::Status& status)
     if (!status.message().empty())
         std::clog << "lumora: " << status.message() << '\n';
     return reason(status.code());
+}
+
+std::string failureText(const Failure& failure)
+{
+    return failureText(dbf::Status(failure.code, failure.reason));
 }
 
 } // namespace store

@@ -247,7 +247,7 @@ bool sendTablesOpened(const store::Result& opened)
     std::string text;
     for (const store::Failure& failure : opened.failures) {
         text += "Não foi possível abrir o arquivo " + failure.file + "\r\n" +
-                store::failureText(dbf::Status(failure.code, failure.reason)) + "\r\n\r\n";
+                store::failureText(failure) + "\r\n\r\n";
     }
     kit::MSGSTOP(text, std::string(kAttentionTitle));
     return false;

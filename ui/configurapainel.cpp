@@ -129,7 +129,7 @@ std::string takeRecord(Context& ctx)
     const store::Result opened = store::ABRECFG();
     if (!opened.ok()) {
         const store::Failure& failure = opened.failures.front();
-        return openFailure(store::failureText(dbf::Status(failure.code, failure.reason)));
+        return openFailure(store::failureText(failure));
     }
     dbf::Table* cfg = dbf::workspace().table("CFG");
     if (cfg == nullptr) {

@@ -237,8 +237,7 @@ void checkDataFiles()
     }
     std::vector<DataFileFailure> failures;
     for (const store::Failure& failure : result.failures) {
-        failures.push_back(
-            {failure.file, store::failureText(dbf::Status(failure.code, failure.reason))});
+        failures.push_back({failure.file, store::failureText(failure)});
     }
     kit::MSGSTOP(dataFilesFailureText(failures), std::string(kAttentionTitle));
     closeMainWindow();

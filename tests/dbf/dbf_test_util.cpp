@@ -119,8 +119,6 @@ void copyFixtures(const std::filesystem::path& dir)
     }
 }
 
-namespace {
-
 std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at)
 {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -134,6 +132,8 @@ std::string str(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t 
     return std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
                        b.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
+
+namespace {
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
 {

@@ -42,6 +42,10 @@ void makeLineTable(const std::string& table, const std::string& index,
                    const std::vector<int>& positions);
 
 std::vector<std::uint8_t> readBytes(const std::string& path);
+// Little-endian numbers and raw text at a byte offset of a file's bytes.
+std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at);
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at);
+std::string str(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // Writes `bytes` as `change` leaves them into `path`.
 void writeChanged(const std::string& path, std::vector<std::uint8_t> bytes,

@@ -14,19 +14,9 @@
 namespace dbf {
 namespace {
 
-std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16);
-}
-std::string str(const std::vector<std::uint8_t>& b, std::size_t at, std::size_t n)
-{
-    return std::string(b.begin() + static_cast<std::ptrdiff_t>(at),
-                       b.begin() + static_cast<std::ptrdiff_t>(at + n));
-}
+using test::le16;
+using test::le32;
+using test::str;
 
 class Layout : public ::testing::Test {
 protected:
